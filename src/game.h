@@ -1,0 +1,66 @@
+// Game: the game controller. Owns the main loop, the state, the menu on show,
+// the level list and the current level. Its constructor runs the whole game
+// and returns when the player leaves it.
+#pragma once
+
+#include "map.h"
+#include "menu.h"
+
+#include <SDL/SDL.h>
+
+#include <memory>
+
+enum class GameState { MAIN_MENU, LEVEL_SELECT, PAUSED, PLAYING, QUIT };
+
+// Action ids; the names are the sections under `input` in data/config.txt.
+enum Action : int {
+  ACTION_UP = 0,
+  ACTION_DOWN = 1,
+  ACTION_LEFT = 2,
+  ACTION_RIGHT = 3,
+  ACTION_CROUCH = 4,
+  ACTION_FIRE = 5,
+  ACTION_ESCAPE = 6,
+  ACTION_ENTER = 7,
+  ACTION_PAUSE = 8,
+  ACTION_VOLUME_UP = 9,
+  ACTION_VOLUME_DOWN = 10,
+};
+
+class Game {
+ public:
+  static Game* instance;
+
+  Game();  // sets up, runs the main loop, returns when the game is left
+  // Sets up (background, main menu, actions, bindings) without running the
+  // loop, so tests can drive single passes.
+  struct NoLoop {};
+  explicit Game(NoLoop);
+  virtual ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  void run();   // passes while running
+  void pass();  // one pass of the main loop
+
+  virtual void drawEnergyBar();
+  virtual void handleInput();
+  virtual void playFrame();
+  virtual void setState(GameState newState);
+  virtual void levelComplete();
+
+  // Loads the level file as the new current map; the previous level goes.
+  void startLevel(const std::string& name);
+
+  bool running = true;
+  GameState state = GameState::MAIN_MENU;
+  SDL_Surface* background = nullptr;
+  std::unique_ptr<Menu> menu;  // null exactly while PLAYING
+  std::unique_ptr<MapList> mapList;
+  std::unique_ptr<Map> level;
+  std::string dataDir = "data";
+
+ private:
+  void setUp();
+  std::unique_ptr<Menu> retiredMenu_;  // the replaced menu, kept until its activate returns
+};

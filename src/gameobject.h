@@ -1,0 +1,68 @@
+// GameObject: everything in a level (walls, the hero, enemies, particles,
+// power-ups). An object has a position in map pixels (the top-left corner of
+// its image), an image owned by the texture manager, a collision box relative
+// to the position, a kind, behaviour bits and a drawing layer.
+//
+// Rules:
+//  - The constructor registers the object with the current map (Map::instance)
+//    in the tile of its position. Objects are made only through Map::spawn,
+//    which hands ownership to that map; nothing else owns a game object.
+//  - Every change of x or y goes through the constructor, moveTo, moveFree or
+//    moveAndCollide (UpdatedGameObject), which tell the map, so the per-tile
+//    registration always matches the position. Nothing writes x or y directly.
+//  - An object whose image failed to load has no texture: it keeps the default
+//    32 x 32 box, is not drawn, and is measured 32 x 32 as an obstacle.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <string>
+
+class GameObject {
+ public:
+  struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;  // offsets from (x, y)
+  };
+
+  enum class Type : int32_t { ENEMY = 0, HERO = 1, PARTICLE = 2, POWERUP = 3, WALL = 6 };
+
+  enum Flags : int32_t {
+    COLLIDES = 0x01,     // looks for COLLIDABLE objects overlapping it after update
+    COLLIDABLE = 0x02,   // found by the overlap query
+    SOLID = 0x04,        // obstacle for moves whose mask has SOLID
+    ENEMY_SOLID = 0x08,  // obstacle for moves whose mask has ENEMY_SOLID
+    UPDATED = 0x10,      // an UpdatedGameObject; kill only marks it
+    KILLED = 0x20,       // waiting for removal at the end of the update pass
+  };
+
+  enum class DrawPriority : int32_t { LOWEST = 0, HERO = 1, ENEMY = 2, PARTICLE = 3, HIGHEST = 4 };
+
+  // Empty imageName: default box, no image. Registers with Map::instance.
+  GameObject(float x, float y, const std::string& imageName);
+  virtual ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  virtual void setBoxFromTexture();  // (0, 0, image w, image h); default box without image
+  virtual void setDefaultBox();      // (0, 0, 32, 32)
+  virtual void collide(GameObject& other);  // another object overlaps this one
+  virtual void kill();  // UPDATED: mark KILLED; otherwise leave the map at once
+
+  // Class name qualified by module path, e.g. "gameobjects.hero.Hero".
+  virtual const char* className() const { return "gameobject.GameObject"; }
+
+  // Width and height of the image, or 32 x 32 without one (obstacle extent).
+  int imageWidth() const;
+  int imageHeight() const;
+
+  bool has(int32_t bits) const { return (flags & bits) != 0; }
+
+  float x = 0;
+  float y = 0;
+  Box box;
+  SDL_Surface* texture = nullptr;  // owned by the texture manager
+  Type type = Type::ENEMY;
+  int32_t flags = 0;
+  DrawPriority drawPriority = DrawPriority::LOWEST;
+};

@@ -1,0 +1,21 @@
+// Particle: one spark of a burst. Flies straight, reflects off walls without
+// loss, fades through four images over its one-second life and is removed.
+#pragma once
+
+#include "gameobjects/updatedgameobject.h"
+
+#include <cstdint>
+
+class Particle : public UpdatedGameObject {
+ public:
+  Particle(float x, float y, float vx, float vy);
+  const char* className() const override { return "gameobjects.particle.Particle"; }
+
+  void collide(GameObject& other) override;  // nothing: the touched object reacts
+  void update() override;
+
+  float lifetime = 1.0f;
+  float age = 0.0f;
+  int32_t color = 0;  // 0 green, 1 red, from the C library's rand()
+  int32_t frame = 0;  // image index, 0..3
+};

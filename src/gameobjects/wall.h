@@ -1,0 +1,11 @@
+// Wall: one solid tile of a level. Never moves, never updated, never told of
+// an overlap; an obstacle for every mover (SOLID and ENEMY_SOLID).
+#pragma once
+
+#include "gameobject.h"
+
+class Wall : public GameObject {
+ public:
+  Wall(float x, float y, const std::string& imageName);
+  const char* className() const override { return "gameobjects.wall.Wall"; }
+};

@@ -1,0 +1,38 @@
+// ObjectList: the singly linked list of game objects that each map tile holds,
+// in insertion order. The list owns its elements, not the objects (the map
+// owns those). An object is at most once in a list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class GameObject;
+
+struct ObjectList {
+  struct Element {
+    std::unique_ptr<Element> next;  // null at the tail
+    GameObject* object = nullptr;   // not owned
+  };
+
+  ObjectList() = default;
+  ~ObjectList();  // unlinks iteratively, so long lists never recurse deeply
+  ObjectList(ObjectList&&) noexcept = default;
+  ObjectList& operator=(ObjectList&&) noexcept = default;
+
+  void add(GameObject* object);     // append at the tail
+  void remove(GameObject* object);  // unlink the first element holding it, if any
+
+  // Calls visit(object) from head to tail; stops and returns the first
+  // non-zero result, or returns 0 after the last element. The next element is
+  // taken after the visitor returns.
+  template <class Visitor>
+  int forEach(Visitor&& visit) const {
+    for (const Element* e = head.get(); e != nullptr; e = e->next.get()) {
+      if (int r = visit(e->object); r != 0) return r;
+    }
+    return 0;
+  }
+
+  std::unique_ptr<Element> head;
+  int32_t count = 0;
+};

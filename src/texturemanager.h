@@ -1,0 +1,52 @@
+// TextureManager: PNG images from the data directory, cached by the name as
+// given (a failed load is cached as null and never retried), and white text
+// rendered in the game's one TrueType font with a short-lived cache.
+//
+// Ownership: the manager owns every image it hands out; callers keep the raw
+// pointer and never free it. Text images are shared: the cache holds one
+// reference and a caller that keeps a text image (an on-screen message) holds
+// another, so an evicted text image is released only when its last holder
+// lets it go.
+#pragma once
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class TextureManager {
+ public:
+  static TextureManager* instance;
+
+  struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+  using SharedSurface = std::shared_ptr<SDL_Surface>;
+
+  struct TextTexture {
+    float creationTime = 0;  // game time (Time::getTotalTime) when rendered
+    SharedSurface surface;   // may be null if rendering failed
+  };
+
+  // Initialises SDL_ttf and opens "<dataDir>/Comfortaa Bold.ttf" at 24 points.
+  explicit TextureManager(std::string dataDir = "data");
+  virtual ~TextureManager();
+  TextureManager(const TextureManager&) = delete;
+  TextureManager& operator=(const TextureManager&) = delete;
+
+  // The image "<dataDir>/<name>", loaded on first request. May be null.
+  virtual SDL_Surface* getTexture(const std::string& name);
+  // The text rendered white with per-pixel alpha. May be null.
+  virtual SharedSurface getTextTexture(const std::string& text);
+
+  std::map<std::string, SurfacePtr> textures;
+  std::unordered_map<std::string, TextTexture> textTextures;
+  TTF_Font* font = nullptr;
+
+ private:
+  std::string dataDir_;
+};

@@ -1,0 +1,30 @@
+// Time: the frame clock. `tick` measures the last frame of play in seconds,
+// clamped to at most the single-precision 1/15, and keeps the running total.
+// Only frames of play tick, so game time stands still while a menu is shown.
+#pragma once
+
+#include "screen.h"  // Clock
+
+#include <cstdint>
+
+class Time {
+ public:
+  static Time* instance;
+
+  // Takes the first tick sample from the clock.
+  explicit Time(Clock clock = {});
+  virtual ~Time();
+  Time(const Time&) = delete;
+  Time& operator=(const Time&) = delete;
+
+  virtual void tick();                // measures the frame that just passed
+  virtual float getFrameTime() const; // length of the last frame, seconds
+  virtual float getTotalTime() const; // sum of all frame times, seconds
+
+  float lastTicks = 0;  // tick count at the last tick, ms, stored as a float
+  float frameTime = 0;  // seconds, at most 1/15
+  float totalTime = 0;  // seconds
+
+ private:
+  Clock clock_;
+};

@@ -1,0 +1,32 @@
+// View: the camera. The window shows the part of the current map whose
+// top-left corner is (x, y); the view glides after its target, stays inside
+// the map (on maps at least as large as the window) and draws the objects of
+// the visible tiles, layer 0 first. Its position also decides which part of
+// the level is active in the update pass.
+#pragma once
+
+#include "gameobject.h"
+
+#include <cstdint>
+
+class View {
+ public:
+  static View* instance;
+
+  View();
+  virtual ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  virtual void clamp();                     // keeps the view inside the current map
+  virtual void setTarget(GameObject* object);
+  virtual void update();                    // follow, when there is a target
+  virtual void draw();                      // objects of the visible tiles, by layer
+  virtual void follow();                    // one frame's glide toward the target, then clamp
+
+  float x = 0;
+  float y = 0;
+  int32_t tilesAcross = 20;
+  int32_t tilesDown = 15;
+  GameObject* target = nullptr;  // not owned; cleared when the object goes
+};
