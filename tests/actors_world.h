@@ -12,6 +12,7 @@
 #include "gameobjects/hero.h"
 #include "gameobjects/particle.h"
 #include "gameobjects/powerup.h"
+#include "gameobjects/wall.h"
 #include "inputactions.h"
 #include "inputmanager.h"
 #include "map.h"

@@ -261,7 +261,9 @@ TEST(EnemyChain, ParticlesSetOffATaggedNeighbourOnly) {
     EXPECT_EQ(actors::countLines(out, "Enemy1 hit by particle.\n"), c.lines);
     EXPECT_EQ(w.all<Powerup>().size(), c.bursts) << "one fragment per burst";
     EXPECT_EQ(enemyCount, c.neighbourTagged ? 0 : 1);
-    if (!c.neighbourTagged) EXPECT_EQ(b.state, State::HAPPY);
+    if (!c.neighbourTagged) {
+      EXPECT_EQ(b.state, State::HAPPY);
+    }
   }
 }
 

@@ -57,7 +57,9 @@ TEST(HeroSteering, HeldKeysAccelerateToExactlyTopSpeed) {
       w.frame();
       const float v = c.vx != 0.0f ? w.hero().vx : w.hero().vy;
       // 600 px/s^2 at 16 ms is 9.6 px/s a frame until the cap.
-      if (std::fabs(v) < 400.0f) EXPECT_NEAR(std::fabs(v) - std::fabs(previous), 9.6f, 1e-3f);
+      if (std::fabs(v) < 400.0f) {
+        EXPECT_NEAR(std::fabs(v) - std::fabs(previous), 9.6f, 1e-3f);
+      }
       previous = v;
     }
     EXPECT_EQ(w.hero().vx, c.vx);
