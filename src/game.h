@@ -9,6 +9,8 @@
 #include <SDL/SDL.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 enum class GameState { MAIN_MENU, LEVEL_SELECT, PAUSED, PLAYING, QUIT };
 
@@ -35,7 +37,7 @@ class Game {
   // Sets up (background, main menu, actions, bindings) without running the
   // loop, so tests can drive single passes.
   struct NoLoop {};
-  explicit Game(NoLoop);
+  explicit Game(NoLoop, std::string dataDir = "data");
   virtual ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -49,7 +51,8 @@ class Game {
   virtual void setState(GameState newState);
   virtual void levelComplete();
 
-  // Loads the level file as the new current map; the previous level goes.
+  // Loads "<dataDir>/<name>" as the new current map; the new map is made
+  // (and current) before the previous level is released.
   void startLevel(const std::string& name);
 
   bool running = true;
@@ -62,5 +65,9 @@ class Game {
 
  private:
   void setUp();
-  std::unique_ptr<Menu> retiredMenu_;  // the replaced menu, kept until its activate returns
+  void retireMenu();  // moves the menu on show to retiredMenus_
+  // Replaced menus, kept alive until nothing on the stack can be inside one
+  // of them (setState is called from within the menu's own activate).
+  // Released at the start of a pass and after handleInput's enter step.
+  std::vector<std::unique_ptr<Menu>> retiredMenus_;
 };

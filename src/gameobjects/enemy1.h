@@ -32,4 +32,7 @@ class Enemy1 : public UpdatedGameObject {
   Mix_Chunk* taggedSound = nullptr;     // "enemy_tagged_a.ogg"
   Mix_Chunk* explodingSound = nullptr;  // "enemy_exploding_a.ogg"
   Mix_Chunk* explosionSound = nullptr;  // "explosion_a.ogg"
+
+ private:
+  void burst();  // 100 particles, the count, the kill, the sound, the fragment
 };

@@ -26,4 +26,8 @@ class Hero : public UpdatedGameObject {
   Mix_Chunk* bounceSound = nullptr;  // "hero_bounce_a.ogg"
   Mix_Chunk* hitSound = nullptr;     // "hero_hit_a.ogg"
   Mix_Chunk* attackSound = nullptr;  // "hero_attack_a.ogg"
+
+ private:
+  static float claimInstance(Hero* self, float x);  // becomes instance, passes x on
+  void attack(float dt);  // tags the enemies in reach, paying for each
 };

@@ -18,4 +18,7 @@ class Particle : public UpdatedGameObject {
   float age = 0.0f;
   int32_t color = 0;  // 0 green, 1 red, from the C library's rand()
   int32_t frame = 0;  // image index, 0..3
+
+ private:
+  Particle(float x, float y, float vx, float vy, int32_t c);  // c drawn before the image loads
 };

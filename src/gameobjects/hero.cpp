@@ -1,0 +1,175 @@
+#include "gameobjects/hero.h"
+
+#include "game.h"
+#include "gameobjects/enemy1.h"
+#include "inputmanager.h"
+#include "map.h"
+#include "messages.h"
+#include "soundmanager.h"
+#include "time.h"
+#include "view.h"
+
+#include <algorithm>
+#include <cmath>
+
+Hero* Hero::instance = nullptr;
+
+namespace {
+
+constexpr float kAcceleration = 600.0f;  // px/s^2 while a direction is held
+constexpr float kBraking = 600.0f;       // px/s^2 toward 0 with no direction held
+constexpr float kTopSpeed = 400.0f;      // px/s, each axis on its own
+constexpr float kBounce = 0.65f;         // share of the speed kept, reversed
+constexpr float kBounceHeard = 10.0f;    // px/s after the bounce
+constexpr float kReach = 64.0f;          // |dx| + |dy| between positions, exclusive
+constexpr float kAttackRate = 50.0f;     // tag given and energy spent per enemy per second
+constexpr float kContactRate = 20.0f;    // energy per second per touching enemy or particle
+constexpr float kFragment = 25.0f;       // energy an energy fragment gives
+
+bool held(int32_t action) {
+  return InputManager::instance != nullptr && InputManager::instance->isDown(action);
+}
+
+void play(Mix_Chunk* chunk) {
+  if (SoundManager::instance != nullptr) SoundManager::instance->playSound(chunk);
+}
+
+Mix_Chunk* sound(const char* name) {
+  return SoundManager::instance != nullptr ? SoundManager::instance->getSound(name) : nullptr;
+}
+
+// One axis of the velocity for one frame: accelerate and cap, or brake
+// toward 0 without ever passing it.
+void steerAxis(float& v, float a, float dt) {
+  if (a != 0.0f) {
+    v = v + a * dt;
+    if (v > kTopSpeed) v = kTopSpeed;
+    if (v < -kTopSpeed) v = -kTopSpeed;
+  } else {
+    const float s = std::signbit(v) ? 1.0f : -1.0f;
+    const float t = v + s * kBraking * dt;
+    v = (v * t > 0.0f) ? t : 0.0f;
+  }
+}
+
+// The halving is integer division, as the tiles around the hero are found
+// from the image's whole-pixel centre.
+int tileRange(float centre, int last, int& first) {
+  first = std::max(static_cast<int>((centre - kReach) / 32.0f) - 1, 0);
+  return std::min(static_cast<int>((centre + kReach) / 32.0f) + 1, last);
+}
+
+}  // namespace
+
+float Hero::claimInstance(Hero* self, float x) {
+  instance = self;
+  return x;
+}
+
+// The instance is taken before anything else so that whatever runs during
+// construction already sees the new hero.
+Hero::Hero(float x, float y) try : UpdatedGameObject(claimInstance(this, x), y, "redball.png") {
+  type = Type::HERO;
+  flags |= COLLIDES | COLLIDABLE;
+  drawPriority = DrawPriority::HERO;
+  // Without an image the box inset is taken from the default 32 x 32 tile.
+  box = Box{4.0f, 4.0f, static_cast<float>(imageWidth()) - 4.0f,
+            static_cast<float>(imageHeight()) - 4.0f};
+  if (View::instance != nullptr) View::instance->setTarget(this);
+  bounceSound = sound("hero_bounce_a.ogg");
+  hitSound = sound("hero_hit_a.ogg");
+  attackSound = sound("hero_attack_a.ogg");
+} catch (...) {
+  if (instance == this) instance = nullptr;
+}
+
+Hero::~Hero() {
+  if (instance == this) instance = nullptr;
+}
+
+void Hero::update() {
+  const float dt = ::Time::instance->getFrameTime();
+
+  // Attack: tag every enemy in reach and pay for each.
+  if (energy > 0.0f) {
+    if (!held(ACTION_FIRE)) {
+      attacking = false;
+    } else {
+      if (!attacking) {
+        attacking = true;
+        play(attackSound);
+      }
+      attack(dt);
+    }
+  }
+
+  // Steering: right and down win when both keys of an axis are held.
+  float ax = 0.0f;
+  float ay = 0.0f;
+  if (energy > 0.0f) {
+    if (held(ACTION_LEFT)) ax = -kAcceleration;
+    if (held(ACTION_RIGHT)) ax = kAcceleration;
+    if (held(ACTION_UP)) ay = -kAcceleration;
+    if (held(ACTION_DOWN)) ay = kAcceleration;
+  }
+  steerAxis(vx, ax, dt);
+  steerAxis(vy, ay, dt);
+
+  bool hitX = false;
+  bool hitY = false;
+  moveAndCollide(hitX, hitY, SOLID);
+  if (hitX) vx = -vx * kBounce;
+  if (hitY) vy = -vy * kBounce;
+  if ((hitX && std::fabs(vx) > kBounceHeard) || (hitY && std::fabs(vy) > kBounceHeard)) {
+    play(bounceSound);
+  }
+}
+
+void Hero::attack(float dt) {
+  Map* map = Map::instance;
+  if (map == nullptr) return;
+  const float cx = x + static_cast<float>(imageWidth() / 2);
+  const float cy = y + static_cast<float>(imageHeight() / 2);
+  int firstCol = 0;
+  int firstRow = 0;
+  const int lastCol = tileRange(cx, map->width - 1, firstCol);
+  const int lastRow = tileRange(cy, map->height - 1, firstRow);
+
+  for (GameObject* o : map->getObjects(firstCol, firstRow, lastCol, lastRow, COLLIDABLE)) {
+    if (o->type != Type::ENEMY) continue;
+    if (std::fabs(o->x - x) + std::fabs(o->y - y) >= kReach) continue;
+    auto* enemy = dynamic_cast<Enemy1*>(o);
+    if (enemy == nullptr) continue;
+    enemy->tag(kAttackRate * dt);
+    loseEnergy(kAttackRate * dt);
+  }
+}
+
+void Hero::collide(GameObject& other) {
+  // Out of energy the hero has no contacts. The registry gathers the touching
+  // objects before the first contact, so without this a fragment touched in
+  // the same frame as the last hit would bring the hero back.
+  if (!(energy > 0.0f)) return;
+  switch (other.type) {
+    case Type::ENEMY:
+    case Type::PARTICLE:
+      loseEnergy(kContactRate * ::Time::instance->getFrameTime());
+      play(hitSound);
+      break;
+    case Type::POWERUP:
+      energy = std::min(energy + kFragment, maxEnergy);
+      break;
+    default:
+      break;
+  }
+}
+
+void Hero::loseEnergy(float amount) {
+  if (!(energy > 0.0f)) return;
+  energy -= amount;
+  if (energy <= 0.0f) {
+    energy = 0.0f;
+    flags &= ~(COLLIDES | COLLIDABLE);
+    Messages::add("Game Over!");
+  }
+}

@@ -1,0 +1,56 @@
+#include "gameobjects/particle.h"
+
+#include "texturemanager.h"
+#include "time.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Images by colour (row) and frame (column).
+const char* const kImages[2][4] = {
+    {"particle_green_16.png", "particle_green_16_b.png", "particle_green_16_c.png",
+     "particle_green_16_d.png"},
+    {"particle_red_16.png", "particle_red_16_b.png", "particle_red_16_c.png",
+     "particle_red_16_d.png"},
+};
+
+// The colour comes from the C library's generator, which the game never
+// seeds, so the colour sequence is the same in every run.
+int32_t drawColor() { return std::rand() % 2; }
+
+}  // namespace
+
+Particle::Particle(float x, float y, float vx, float vy)
+    : Particle(x, y, vx, vy, drawColor()) {}
+
+Particle::Particle(float x, float y, float vx, float vy, int32_t c)
+    : UpdatedGameObject(x, y, kImages[c][0]) {
+  color = c;
+  type = Type::PARTICLE;
+  this->vx = vx;
+  this->vy = vy;
+  flags |= COLLIDES;
+  drawPriority = DrawPriority::PARTICLE;
+}
+
+void Particle::collide(GameObject&) {}
+
+void Particle::update() {
+  const float dt = ::Time::instance->getFrameTime();
+  age += dt;
+
+  // One image step per update at most; the last step ends the life.
+  if (frame < 3 && age >= lifetime / 4.0f * static_cast<float>(frame + 1)) {
+    ++frame;
+    texture = TextureManager::instance->getTexture(kImages[color][frame]);
+  } else if (frame == 3 && age >= lifetime) {
+    kill();  // removal waits for the end of the pass; the move below still runs
+  }
+
+  bool hitX = false;
+  bool hitY = false;
+  moveAndCollide(hitX, hitY, SOLID);
+  if (hitX) vx = -vx;
+  if (hitY) vy = -vy;
+}
