@@ -1,10 +1,3 @@
-// g++ 12 with the sanitizers warns falsely about std::function inside
-// <regex> (instantiated by the level list); the warning is tied to the
-// library's own lines, so it can only be silenced for the whole file.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "map.h"
 
 #include "gameobjects/enemy1.h"
