@@ -214,6 +214,29 @@ TEST_F(MapTest, ObjectsOffTheGridAreKeptInTheNearestEdgeTile) {
   EXPECT_TRUE(pauses.empty());
 }
 
+TEST_F(MapTest, HeroRollingOffALevelWithoutWallsStaysFiled) {
+  load("@  \n   \n");
+  Hero& hero = *Hero::instance;
+  hero.vx = -400.0f;  // no keys held: it brakes to a stop some 130 px further
+  hero.vy = -300.0f;
+  for (int i = 0; i < 60; ++i) {
+    services->frame(1.0f / 60.0f);
+    services->objects->updateObjects();
+    services->view->update();
+    services->view->draw();
+  }
+  EXPECT_LT(hero.x, -100.0f);
+  EXPECT_LT(hero.y, -50.0f);
+  EXPECT_EQ(hero.vx, 0.0f);
+  EXPECT_EQ(tile(0, 0), std::vector<GameObject*>{&hero});
+  EXPECT_EQ(registrations(&hero), 1);
+  EXPECT_TRUE(pauses.empty());
+  // Rolling back in, it is filed by its position again.
+  hero.moveTo(70.0f, 40.0f);
+  EXPECT_EQ(tile(2, 1), std::vector<GameObject*>{&hero});
+  EXPECT_EQ(registrations(&hero), 1);
+}
+
 TEST_F(MapTest, MoveFromAnEmptyTileIsReportedAsABug) {
   load(blankLevel(4, 4));
   auto& lost = Map::spawn<Probe>("lost", 40.0f, 40.0f, Type::ENEMY, 0);
