@@ -59,22 +59,22 @@ void appendIndent(std::string& out, int depth) {
 ConfigNode::ConfigNode(TYPE type, std::string text) : text(std::move(text)), type(type) {}
 
 ConfigNode::~ConfigNode() {
-  // Unlink the subtree onto a work list so that no destructor below this one
-  // has children left to free: depth costs heap, not stack.
+  // Move the subtree onto a work list, one level at a time, so that no
+  // destructor below this one has children left to free: depth costs heap,
+  // not stack.
   if (children.empty()) return;
-  std::vector<std::unique_ptr<ConfigNode>> pending = std::move(children);
+  std::vector<ConfigNode> pending = std::move(children);
   while (!pending.empty()) {
-    std::unique_ptr<ConfigNode> node = std::move(pending.back());
+    ConfigNode node = std::move(pending.back());
     pending.pop_back();
-    for (auto& child : node->children) pending.push_back(std::move(child));
-    node->children.clear();
+    for (ConfigNode& child : node.children) pending.push_back(std::move(child));
+    node.children.clear();
   }
 }
 
 ConfigNode& ConfigNode::addChild(TYPE childType, std::string childText) {
   if (childType == SECTION || childType == PROPERTY) childText = upper(std::move(childText));
-  children.push_back(std::make_unique<ConfigNode>(childType, std::move(childText)));
-  return *children.back();
+  return children.emplace_back(childType, std::move(childText));
 }
 
 bool operator==(const ConfigNode& a, const ConfigNode& b) {
@@ -84,8 +84,7 @@ bool operator==(const ConfigNode& a, const ConfigNode& b) {
     pending.pop_back();
     if (x->type != y->type || x->text != y->text || x->children.size() != y->children.size())
       return false;
-    for (size_t i = 0; i < x->children.size(); ++i)
-      pending.emplace_back(x->children[i].get(), y->children[i].get());
+    for (size_t i = 0; i < x->children.size(); ++i) pending.emplace_back(&x->children[i], &y->children[i]);
   }
   return true;
 }
@@ -142,6 +141,8 @@ bool ConfigFile::parseTopLevel(Lexer& lexer, ConfigNode& top) {
 
 bool ConfigFile::parseBlock(Lexer& lexer, ConfigNode& section) {
   // Open sections, innermost last: nesting grows this, not the call stack.
+  // Only the innermost one gets children, so the pointers to the others stay
+  // valid while their children's arrays grow.
   std::vector<ConfigNode*> open{&section};
   token t;
   while (!open.empty()) {
@@ -221,7 +222,7 @@ std::string ConfigFile::nodeToText(const ConfigNode& node, int depth) const {
       }
       continue;
     }
-    const ConfigNode& child = *frame.node->children[frame.next++];
+    const ConfigNode& child = frame.node->children[frame.next++];
     const int d = frame.depth;
     switch (child.type) {
       case ConfigNode::SECTION:
@@ -237,7 +238,7 @@ std::string ConfigFile::nodeToText(const ConfigNode& node, int depth) const {
         out += child.text;
         out += " = ";
         if (!child.children.empty()) {
-          const ConfigNode& value = *child.children.front();
+          const ConfigNode& value = child.children.front();
           if (value.type == ConfigNode::STRING) {
             out += '"';
             out += value.text;
@@ -329,7 +330,7 @@ const ConfigNode* ConfigFile::findSection(const ConfigNode* parent, const std::s
   if (!parent) parent = &root;
   const std::string wanted = upper(name);
   for (const auto& child : parent->children)
-    if (child->type == ConfigNode::SECTION && child->text == wanted) return child.get();
+    if (child.type == ConfigNode::SECTION && child.text == wanted) return &child;
   return nullptr;
 }
 
@@ -337,8 +338,8 @@ const ConfigNode* ConfigFile::findValue(const ConfigNode* parent, const std::str
   if (!parent) return nullptr;
   const std::string wanted = upper(name);
   for (const auto& child : parent->children)
-    if (child->type == ConfigNode::PROPERTY && child->text == wanted)
-      return child->children.empty() ? nullptr : child->children.front().get();
+    if (child.type == ConfigNode::PROPERTY && child.text == wanted)
+      return child.children.empty() ? nullptr : &child.children.front();
   return nullptr;
 }
 
