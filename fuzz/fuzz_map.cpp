@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -83,6 +84,20 @@ World& world() {
 
 }  // namespace
 
+// Every object is filed once, in the (clamped) tile of its position.
+void checkRegistration(const Map& map) {
+  if (static_cast<int64_t>(map.width) * map.height > 65536) return;  // keep big grids fast
+  std::unordered_set<const GameObject*> seen;
+  for (int r = 0; r < map.height; ++r) {
+    for (int c = 0; c < map.width; ++c) {
+      map.tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
+        if (!seen.insert(o).second || map.columnOf(o->x) != c || map.rowOf(o->y) != r) std::abort();
+        return 0;
+      });
+    }
+  }
+}
+
 // SDL keeps a few bytes from SDL_SetVideoMode past SDL_Quit, and the
 // suppression for it (tests/support/lsan.supp) needs full stacks to match:
 // SDL itself has no frame pointers.
@@ -108,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.objects->updateObjects();
     w.view->update();
     w.view->draw();
+    checkRegistration(*level);
   }
   return 0;
 }
