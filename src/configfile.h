@@ -56,10 +56,10 @@ class ConfigNode {
   ConfigNode& operator=(ConfigNode&&) noexcept = default;
 
   // Appends a child (its text upper-cased for SECTION and PROPERTY) and
-  // returns it. Children live on the heap, so the reference stays valid.
+  // returns it. The reference lasts until this node gets its next child.
   virtual ConfigNode& addChild(TYPE type, std::string text);
 
-  std::vector<std::unique_ptr<ConfigNode>> children;  // in file order
+  std::vector<ConfigNode> children;  // in file order
   std::string text;  // name, comment or value text; the file name for ROOT
   TYPE type;
 };
@@ -128,6 +128,8 @@ class ConfigFile {
   ConfigNode root;
 
  private:
+  // Appends the two NULs to text and parses it, printing a syntax error.
+  bool parseLoaded();
   // Parses text into root; on a syntax error stores its message in *error.
   bool parse(std::string* error);
 };

@@ -48,18 +48,18 @@ void ButtonInputAction::update() {
 AxisInputAction::AxisInputAction(int32_t joystick, int32_t axis, int32_t dir, int32_t threshold)
     : joystick(joystick), axis(axis), dir(dir), threshold(threshold), handle(openJoystick(joystick)) {}
 
+void AxisInputAction::update() {
+  int32_t position = 0;  // no device, or no such axis: at rest
+  if (handle && axis >= 0 && axis < SDL_JoystickNumAxes(handle)) position = SDL_JoystickGetAxis(handle, axis);
+  setHeld(heldAt(position, dir, threshold));
+}
+
 // The axis rule: with t = threshold (taken as 0 when negative, as a missing
 // threshold reads -1), the action is held when
 //   dir > 0 and position > t   (pushed past t toward the positive end), or
 //   dir < 0 and position < -t  (pushed past t toward the negative end);
 // dir == 0 is never held. So an axis at rest (position 0, also what a missing
 // device reads) is never held.
-void AxisInputAction::update() {
-  int32_t position = 0;
-  if (handle && axis >= 0 && axis < SDL_JoystickNumAxes(handle)) position = SDL_JoystickGetAxis(handle, axis);
-  setHeld(heldAt(position, dir, threshold));
-}
-
 bool AxisInputAction::heldAt(int32_t position, int32_t dir, int32_t threshold) {
   const int64_t t = threshold < 0 ? 0 : threshold;
   return (dir > 0 && position > t) || (dir < 0 && position < -t);

@@ -25,7 +25,7 @@ std::string dump(const ConfigNode& n) {
   std::string s = std::string(kinds[n.type]) + ":" + n.text;
   if (!n.children.empty()) {
     s += "[";
-    for (size_t i = 0; i < n.children.size(); ++i) s += (i ? "," : "") + dump(*n.children[i]);
+    for (size_t i = 0; i < n.children.size(); ++i) s += (i ? "," : "") + dump(n.children[i]);
     s += "]";
   }
   return s;
@@ -87,7 +87,7 @@ TEST(ConfigFile, NodeToTextIndentsFromTheGivenDepth) {
   bool ok = false;
   loadQuiet(file, "a { b = 1 }", &ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(file.nodeToText(*file.root.children[0], 2), "\n      B = 1");
+  EXPECT_EQ(file.nodeToText(file.root.children[0], 2), "\n      B = 1");
   ConfigNode odd(ConfigNode::SECTION, "S");
   odd.addChild(ConfigNode::NUMBER, "7");
   EXPECT_EQ(file.nodeToText(odd, 1), "\n   bogus type !");
@@ -243,11 +243,11 @@ TEST_F(ConfigQueries, TextIntStringWordAndTheirMarkers) {
 TEST_F(ConfigQueries, FindersReturnTheFirstMatchOrNothing) {
   const ConfigNode* input = file.findTopSection("Input");
   ASSERT_NE(input, nullptr);
-  EXPECT_EQ(input, file.root.children[0].get());
+  EXPECT_EQ(input, &file.root.children[0]);
   EXPECT_EQ(file.findSection(nullptr, "input"), input);
   const ConfigNode* up = file.findSection(input, "UP");
   ASSERT_NE(up, nullptr);
-  EXPECT_EQ(up, input->children[0].get());
+  EXPECT_EQ(up, &input->children[0]);
   EXPECT_EQ(file.findSection(input, "neg"), nullptr);  // a property, not a section
   EXPECT_EQ(file.findTopSection("fire"), nullptr);
   const ConfigNode* keycode = file.findValue(up, "keycode");
@@ -369,15 +369,10 @@ TEST(ConfigFile, TreeComparisonSeesKindTextAndShape) {
 TEST(ConfigFile, AddChildUpperCasesOnlyNames) {
   ConfigNode root(ConfigNode::ROOT, "file.txt");
   ConfigNode& s = root.addChild(ConfigNode::SECTION, "abc_1");
-  ConfigNode& p = s.addChild(ConfigNode::PROPERTY, "keY");
-  ConfigNode& v = p.addChild(ConfigNode::WORD, "keY");
-  ConfigNode& c = s.addChild(ConfigNode::COMMENT, "Note");
-  EXPECT_EQ(s.text, "ABC_1");
-  EXPECT_EQ(p.text, "KEY");
-  EXPECT_EQ(v.text, "keY");
-  EXPECT_EQ(c.text, "Note");
-  EXPECT_EQ(root.text, "file.txt");
-  EXPECT_EQ(&s.children[0]->children[0].operator*(), &v);  // references stay valid
+  s.addChild(ConfigNode::PROPERTY, "keY").addChild(ConfigNode::WORD, "keY");
+  s.addChild(ConfigNode::COMMENT, "Note");
+  s.addChild(ConfigNode::STRING, "sTr");
+  EXPECT_EQ(dump(root), "ROOT:file.txt[SECTION:ABC_1[PROPERTY:KEY[WORD:keY],COMMENT:Note,STRING:sTr]]");
 }
 
 TEST(ConfigFile, LoadReadsTheFileAndRaisesReadFailures) {
@@ -519,8 +514,8 @@ TEST(ConfigFile, AMillionNestedSectionsParseWriteCompareAndFree) {
   ASSERT_TRUE(ok);
   size_t depth = 0;
   const ConfigNode* n = &file->root;
-  while (!n->children.empty() && n->children.front()->type == ConfigNode::SECTION) {
-    n = n->children.front().get();
+  while (!n->children.empty() && n->children.front().type == ConfigNode::SECTION) {
+    n = &n->children.front();
     ++depth;
   }
   EXPECT_EQ(depth, kDepth);

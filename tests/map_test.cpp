@@ -94,6 +94,8 @@ TEST_F(MapTest, UnplayableLevelsPrintTheirLineAndThrow) {
       {"NUL byte", std::string("==\0", 3), std::string("Unknown char in map: '") + '\0' + "' (x=2, y=0).\n"},
       {"line longer than the first", "===\n=  =\n", "Line too long in map: \"test.txt\" (y=1) has 4 bytes, the first line has 3.\n"},
       {"empty file", "", "Empty map: \"test.txt\".\n"},
+      {"a grid too large to be a level", std::string(4096, ' ') + std::string(1025, '\n'),
+       "Map too large: \"test.txt\" has 4096 x 1025 tiles.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,6 +214,29 @@ TEST_F(MapTest, ObjectsOffTheGridAreKeptInTheNearestEdgeTile) {
   services->objects->updateObjects();
   EXPECT_EQ(registrations(&outside), 0);
   EXPECT_TRUE(pauses.empty());
+}
+
+TEST_F(MapTest, HeroRollingOffALevelWithoutWallsStaysFiled) {
+  load("@  \n   \n");
+  Hero& hero = *Hero::instance;
+  hero.vx = -400.0f;  // no keys held: it brakes to a stop some 130 px further
+  hero.vy = -300.0f;
+  for (int i = 0; i < 60; ++i) {
+    services->frame(1.0f / 60.0f);
+    services->objects->updateObjects();
+    services->view->update();
+    services->view->draw();
+  }
+  EXPECT_LT(hero.x, -100.0f);
+  EXPECT_LT(hero.y, -50.0f);
+  EXPECT_EQ(hero.vx, 0.0f);
+  EXPECT_EQ(tile(0, 0), std::vector<GameObject*>{&hero});
+  EXPECT_EQ(registrations(&hero), 1);
+  EXPECT_TRUE(pauses.empty());
+  // Rolling back in, it is filed by its position again.
+  hero.moveTo(70.0f, 40.0f);
+  EXPECT_EQ(tile(2, 1), std::vector<GameObject*>{&hero});
+  EXPECT_EQ(registrations(&hero), 1);
 }
 
 TEST_F(MapTest, MoveFromAnEmptyTileIsReportedAsABug) {
