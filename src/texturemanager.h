@@ -12,6 +12,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,14 +34,18 @@ class TextureManager {
   };
 
   // Initialises SDL_ttf and opens "<dataDir>/Comfortaa Bold.ttf" at 24 points.
-  explicit TextureManager(std::string dataDir = "data");
+  // A failing SDL_ttf prints "Can't init SDL_ttf." and throws that message; a
+  // font that cannot be opened prints "openfont error: <SDL error>" and the
+  // manager goes on without one. `ttfInit` lets tests make SDL_ttf fail.
+  explicit TextureManager(std::string dataDir = "data", std::function<int()> ttfInit = TTF_Init);
   virtual ~TextureManager();
   TextureManager(const TextureManager&) = delete;
   TextureManager& operator=(const TextureManager&) = delete;
 
   // The image "<dataDir>/<name>", loaded on first request. May be null.
   virtual SDL_Surface* getTexture(const std::string& name);
-  // The text rendered white with per-pixel alpha. May be null.
+  // The text rendered white with per-pixel alpha; null if rendering failed.
+  // Without a font, a 1 x 1 fully transparent 32-bit surface, cached the same.
   virtual SharedSurface getTextTexture(const std::string& text);
 
   std::map<std::string, SurfacePtr> textures;

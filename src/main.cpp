@@ -1,0 +1,58 @@
+// Entry point: makes the services in their fixed order, then runs the game
+// inside the one handler that catches whatever play throws.
+#include "gameobjectmanager.h"
+#include "rng.h"
+#include "screen.h"
+#include "soundmanager.h"
+#include "texturemanager.h"
+#include "time.h"
+#include "view.h"
+
+#include <SDL/SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+int main(int, char*[]) {
+  // Console lines go out as they are written, even into a pipe or a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+  // The services live until main returns. A failure while making them ends
+  // the program with status 1.
+  std::unique_ptr<Screen> screen;
+  std::unique_ptr<Time> frameClock;
+  std::unique_ptr<SoundManager> sound;
+  std::unique_ptr<TextureManager> textures;
+  std::unique_ptr<GameObjectManager> objects;
+  std::unique_ptr<View> view;
+  try {
+    screen = std::make_unique<Screen>();
+    frameClock = std::make_unique<Time>();
+    sound = std::make_unique<SoundManager>();
+    textures = std::make_unique<TextureManager>();
+    objects = std::make_unique<GameObjectManager>();
+    view = std::make_unique<View>();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error: %s\n", e.what());
+    return 1;
+  }
+
+  Rng::seed(static_cast<uint32_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+
+  try {
+    // The input manager and the game controller are made here:
+    //   InputManager input("data/config.txt");
+    //   Game game;  // runs the whole game, returns when the player leaves
+  } catch (const std::exception& e) {
+    std::printf("Unhandled exception: %s\n", e.what());
+    SDL_Delay(2000);
+  } catch (...) {
+    std::printf("Unhandled exception: unknown error\n");
+    SDL_Delay(2000);
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "texturemanager.h"
+
+#include "time.h"
+
+#include <SDL/SDL_image.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+TextureManager* TextureManager::instance = nullptr;
+
+namespace {
+
+// Text older than this (in game time) may make room for new text.
+constexpr float kTextLifetime = 2.0f;
+
+TextureManager::SharedSurface share(SDL_Surface* s) {
+  if (s == nullptr) return {};
+  return TextureManager::SharedSurface(s, TextureManager::SurfaceDeleter{});
+}
+
+// Stands in for text when there is no font: callers read its size and blit
+// it, and a fully transparent pixel draws nothing.
+SDL_Surface* blankText() {
+  SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, 1, 1, 32,
+                                        0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
+  if (s != nullptr) SDL_FillRect(s, nullptr, 0);
+  return s;
+}
+
+}  // namespace
+
+TextureManager::TextureManager(std::string dataDir, std::function<int()> ttfInit)
+    : dataDir_(std::move(dataDir)) {
+  if (ttfInit() != 0) {
+    std::printf("Can't init SDL_ttf.\n");
+    throw std::runtime_error("Can't init SDL_ttf.");
+  }
+  font = TTF_OpenFont((dataDir_ + "/Comfortaa Bold.ttf").c_str(), 24);
+  if (font == nullptr) std::printf("openfont error: %s\n", SDL_GetError());
+  instance = this;
+}
+
+TextureManager::~TextureManager() {
+  textTextures.clear();
+  textures.clear();
+  if (font != nullptr) TTF_CloseFont(font);
+  TTF_Quit();
+  if (instance == this) instance = nullptr;
+}
+
+SDL_Surface* TextureManager::getTexture(const std::string& name) {
+  auto it = textures.find(name);
+  if (it == textures.end()) {
+    // A failed load stays cached as null: the file is not tried again.
+    SurfacePtr loaded(IMG_Load((dataDir_ + "/" + name).c_str()));
+    it = textures.emplace(name, std::move(loaded)).first;
+  }
+  return it->second.get();
+}
+
+TextureManager::SharedSurface TextureManager::getTextTexture(const std::string& text) {
+  if (auto it = textTextures.find(text); it != textTextures.end()) return it->second.surface;
+
+  const float now = ::Time::instance->getTotalTime();
+  // One stale entry at most per miss, so a miss never costs more than one walk.
+  for (auto it = textTextures.begin(); it != textTextures.end(); ++it) {
+    if (it->second.creationTime < now - kTextLifetime) {
+      textTextures.erase(it);  // holders of the surface keep it alive
+      break;
+    }
+  }
+
+  SDL_Surface* rendered = font != nullptr
+                              ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 0})
+                              : blankText();
+  TextTexture entry{now, share(rendered)};
+  return textTextures.emplace(text, std::move(entry)).first->second.surface;
+}

@@ -1,0 +1,32 @@
+#include "time.h"
+
+#include <utility>
+
+Time* Time::instance = nullptr;
+
+namespace {
+// The longest frame the game admits; a longer pause (a menu, a stall) counts as this.
+constexpr float kMaxFrameTime = 1.0f / 15.0f;
+}  // namespace
+
+Time::Time(Clock clock) : clock_(std::move(clock)) {
+  instance = this;
+  lastTicks = static_cast<float>(clock_.ticks());
+}
+
+Time::~Time() {
+  if (instance == this) instance = nullptr;
+}
+
+void Time::tick() {
+  const uint32_t now = clock_.ticks();
+  // Exact tick count against the stored float, then kept as a float.
+  frameTime = static_cast<float>((static_cast<double>(now) - lastTicks) / 1000.0);
+  lastTicks = static_cast<float>(now);
+  if (frameTime > kMaxFrameTime) frameTime = kMaxFrameTime;
+  totalTime += frameTime;
+}
+
+float Time::getFrameTime() const { return frameTime; }
+
+float Time::getTotalTime() const { return totalTime; }
