@@ -16,8 +16,11 @@
 
 #include <SDL/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+class Map;
 
 class GameObject {
  public:
@@ -65,4 +68,9 @@ class GameObject {
   Type type = Type::ENEMY;
   int32_t flags = 0;
   DrawPriority drawPriority = DrawPriority::LOWEST;
+
+ private:
+  friend class Map;
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t mapSlot_ = kNoSlot;  // index in the owning map's object table
 };

@@ -2,7 +2,15 @@
 // Gathers the UPDATED objects of the active area once, updates each live one,
 // lets COLLIDES objects and what overlaps them collide (the active object's
 // collide first), then removes the killed ones from the map and releases them.
+//
+// The active area is the view's tile with 20 columns and 15 rows to the left
+// and above and 40 columns and 30 rows to the right and below, clamped to the
+// grid. Objects made during the pass are first updated in the next one.
 #pragma once
+
+#include <vector>
+
+class GameObject;
 
 class GameObjectManager {
  public:
@@ -14,4 +22,10 @@ class GameObjectManager {
   GameObjectManager& operator=(const GameObjectManager&) = delete;
 
   virtual void updateObjects();
+
+ private:
+  // Kept between passes so a steady frame allocates nothing.
+  std::vector<GameObject*> active_;
+  std::vector<GameObject*> touching_;
+  std::vector<GameObject*> dead_;
 };

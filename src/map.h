@@ -5,26 +5,33 @@
 // Lines end at "\r\n", "\n" or "\r"; a line end at the very end of the file
 // starts no new line; empty lines are rows. The first line's length is the
 // width, the number of lines the height; shorter lines leave the rest of the
-// row empty. Any other byte is fatal: the map prints
+// row empty. A level that cannot be played prints one console line and
+// throws LevelError; the decision to end the program is main's:
 //   Unknown char in map: '<c>' (x=<col>, y=<row>).
-// and throws LevelError; the decision to end the program is main's.
+//   Line too long in map: "<name>" (y=<row>) has <n> bytes, the first line has <w>.
+//   Empty map: "<name>".
+//   Map too large: "<name>" has <w> x <h> tiles.
+// Rows are counted from 0, as in the unknown-character line. A file that
+// cannot be read throws std::runtime_error (no console line).
 //
 // The map owns every object of its level (see spawn). Objects are registered
 // in the tile of their top-left corner; positions outside the grid are
-// registered in the nearest edge tile, so nothing ever indexes outside tiles.
+// registered in the nearest edge tile (columnOf / rowOf clamp), the same tile
+// for adding, moving and removing, so nothing ever indexes outside tiles.
 // Dropping a map releases its objects; an object's destructor clears the
-// view's target and the hero instance when they point at it.
+// view's target and the hero instance when they point at it. A load that
+// fails releases what it had made and leaves no current map.
 #pragma once
 
 #include "gameobject.h"
 #include "objectlist.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // A level file that cannot be played (unknown character, bad shape). The
@@ -77,6 +84,8 @@ class Map {
   // right, each tile in list order.
   virtual std::vector<GameObject*> getObjects(int firstCol, int firstRow, int lastCol,
                                               int lastRow, int32_t mask);
+  // Moves the registration when the tile changed. An old tile with an empty
+  // list is a bug: prints the "bug obj=" line and pauses 2 s (see pause).
   virtual void objectMoved(GameObject& object, float oldX, float oldY);
   virtual void addObject(GameObject& object);
   virtual void removeObject(GameObject& object);
@@ -100,6 +109,18 @@ class Map {
   int columnOf(float px) const;
   int rowOf(float py) const;
 
+  // Same queries as getObjects / getCollisions, into a caller's vector
+  // (cleared first), so per-frame callers can keep its capacity.
+  void collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, int32_t mask,
+                      std::vector<GameObject*>& out) const;
+  void collectCollisions(const GameObject& g, std::vector<GameObject*>& out) const;
+
+  // The wait after a "bug obj=" line; tests replace it so they never sleep.
+  std::function<void(uint32_t)> pause = [](uint32_t ms) { SDL_Delay(ms); };
+
+  // Largest grid a level may have, in tiles.
+  static constexpr int64_t kMaxTiles = int64_t{1} << 24;
+
   std::vector<std::vector<ObjectList>> tiles;  // [row][column]
   int32_t width = 0;
   int32_t height = 0;
@@ -107,6 +128,12 @@ class Map {
 
  private:
   void load(std::string_view content);
-  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;
-  std::vector<std::unique_ptr<GameObject>> removed_;
+  void releaseLevel();  // drops every object and the grid; no longer current
+  ObjectList* tileAt(float px, float py);
+  std::unique_ptr<ObjectList::Element> newElement(GameObject& object);
+
+  std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
+  std::vector<std::unique_ptr<GameObject>> removed_;  // unlinked, released by releaseRemoved
+  std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled tile elements
+  std::vector<GameObject*> obstacles_;                // clipMove's scratch list
 };

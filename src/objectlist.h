@@ -1,6 +1,10 @@
 // ObjectList: the singly linked list of game objects that each map tile holds,
 // in insertion order. The list owns its elements, not the objects (the map
 // owns those). An object is at most once in a list.
+//
+// Elements can be handed from one list to another (take, then append), so an
+// object that changes tile costs no allocation; the map also keeps the
+// elements of removed objects for reuse.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +25,11 @@ struct ObjectList {
 
   void add(GameObject* object);     // append at the tail
   void remove(GameObject* object);  // unlink the first element holding it, if any
+
+  // Appends an element (its next is cleared) at the tail.
+  void append(std::unique_ptr<Element> element);
+  // Unlinks the first element holding object and returns it; null if none.
+  std::unique_ptr<Element> take(GameObject* object);
 
   // Calls visit(object) from head to tail; stops and returns the first
   // non-zero result, or returns 0 after the last element. The next element is

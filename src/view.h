@@ -3,11 +3,16 @@
 // the map (on maps at least as large as the window) and draws the objects of
 // the visible tiles, layer 0 first. Its position also decides which part of
 // the level is active in the update pass.
+//
+// Layers: drawPriority 0 (LOWEST) first, 4 (HIGHEST) last; a value outside
+// 0..4 is drawn in the nearest valid layer. Objects without an image are not
+// drawn.
 #pragma once
 
 #include "gameobject.h"
 
 #include <cstdint>
+#include <vector>
 
 class View {
  public:
@@ -29,4 +34,11 @@ class View {
   int32_t tilesAcross = 20;
   int32_t tilesDown = 15;
   GameObject* target = nullptr;  // not owned; cleared when the object goes
+
+  // Window position of a map coordinate: truncated toward zero, saturated to
+  // the signed 16-bit range of SDL_Rect.
+  static int16_t windowCoordinate(float mapCoordinate, float viewCoordinate);
+
+ private:
+  std::vector<GameObject*> visible_;  // draw's query result, capacity kept between frames
 };

@@ -1,0 +1,44 @@
+#include "gameobject.h"
+
+#include "map.h"
+#include "texturemanager.h"
+#include "view.h"
+
+GameObject::GameObject(float x, float y, const std::string& imageName) : x(x), y(y) {
+  if (imageName.empty()) {
+    setDefaultBox();
+  } else {
+    if (TextureManager::instance != nullptr) texture = TextureManager::instance->getTexture(imageName);
+    setBoxFromTexture();
+  }
+  if (Map::instance != nullptr) Map::instance->addObject(*this);
+}
+
+GameObject::~GameObject() {
+  // The view must never follow an object that is gone.
+  if (View::instance != nullptr && View::instance->target == this) View::instance->target = nullptr;
+}
+
+void GameObject::setBoxFromTexture() {
+  if (texture == nullptr) {
+    setDefaultBox();
+    return;
+  }
+  box = {0.0f, 0.0f, static_cast<float>(texture->w), static_cast<float>(texture->h)};
+}
+
+void GameObject::setDefaultBox() { box = {0.0f, 0.0f, 32.0f, 32.0f}; }
+
+void GameObject::collide(GameObject&) {}
+
+void GameObject::kill() {
+  if (has(UPDATED)) {
+    flags |= KILLED;  // the registry removes it at the end of its pass
+  } else if (Map::instance != nullptr) {
+    Map::instance->removeObject(*this);
+  }
+}
+
+int GameObject::imageWidth() const { return texture != nullptr ? texture->w : 32; }
+
+int GameObject::imageHeight() const { return texture != nullptr ? texture->h : 32; }

@@ -1,0 +1,72 @@
+#include "gameobjectmanager.h"
+
+#include "gameobjects/updatedgameobject.h"
+#include "map.h"
+#include "view.h"
+
+#include <algorithm>
+
+GameObjectManager* GameObjectManager::instance = nullptr;
+
+namespace {
+
+int truncTile(float v) {
+  const float q = v / 32.0f;
+  if (!(q > -1.0e9f)) return -1000000000;
+  if (q > 1.0e9f) return 1000000000;
+  return static_cast<int>(q);
+}
+
+}  // namespace
+
+GameObjectManager::GameObjectManager() { instance = this; }
+
+GameObjectManager::~GameObjectManager() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameObjectManager::updateObjects() {
+  if (Map::instance == nullptr || View::instance == nullptr) return;
+  Map& map = *Map::instance;
+  const View& view = *View::instance;
+
+  // The active area: about one screen around the visible one.
+  const int c = truncTile(view.x);
+  const int r = truncTile(view.y);
+  int firstCol = c - view.tilesAcross;
+  int lastCol = firstCol + 3 * view.tilesAcross;
+  int firstRow = r - view.tilesDown;
+  int lastRow = firstRow + 3 * view.tilesDown;
+  firstCol = std::max(firstCol, 0);
+  firstRow = std::max(firstRow, 0);
+  lastCol = std::min(lastCol, map.width - 1);
+  lastRow = std::min(lastRow, map.height - 1);
+
+  // Gathered once: what is made during the pass waits for the next one.
+  map.collectObjects(firstCol, firstRow, lastCol, lastRow, GameObject::UPDATED, active_);
+  dead_.clear();
+
+  for (GameObject* o : active_) {
+    if (o->has(GameObject::KILLED)) continue;
+    static_cast<UpdatedGameObject*>(o)->update();  // UPDATED means UpdatedGameObject
+    if (o->has(GameObject::KILLED)) {
+      dead_.push_back(o);
+      continue;
+    }
+    if (!o->has(GameObject::COLLIDES)) continue;
+    map.collectCollisions(*o, touching_);
+    for (GameObject* t : touching_) {
+      o->collide(*t);
+      t->collide(*o);
+      if (t->has(GameObject::KILLED)) dead_.push_back(t);
+      if (o->has(GameObject::KILLED)) {
+        dead_.push_back(o);
+        break;
+      }
+    }
+  }
+
+  // The dead leave the map only now, and are freed once nothing is using them.
+  for (GameObject* d : dead_) map.removeObject(*d);
+  map.releaseRemoved();
+}

@@ -1,0 +1,26 @@
+#include "gameobjects/powerup.h"
+
+#include "soundmanager.h"
+#include "time.h"
+
+Powerup::Powerup(float x, float y, GameObject::Type type, const std::string& imageName)
+    : UpdatedGameObject(x, y, imageName) {
+  this->type = type;
+  flags |= COLLIDABLE;
+  if (SoundManager::instance != nullptr) takenSound = SoundManager::instance->getSound("powerup_taken_a.ogg");
+}
+
+void Powerup::update() {
+  lifetime -= Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f;
+  if (!(lifetime > 0.0f)) kill();
+}
+
+void Powerup::collide(GameObject& other) {
+  // A taken power-up waits for removal; it must not be taken twice.
+  if (other.type == Type::HERO && !has(KILLED)) take();
+}
+
+void Powerup::take() {
+  if (SoundManager::instance != nullptr) SoundManager::instance->playSound(takenSound);
+  kill();
+}

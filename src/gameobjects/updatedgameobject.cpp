@@ -1,0 +1,65 @@
+#include "gameobjects/updatedgameobject.h"
+
+#include "map.h"
+#include "time.h"
+
+namespace {
+
+// Every move stops this far short, so a mover never ends up touching exactly.
+constexpr float kShrink = 0.001f;
+
+float shrink(float d) {
+  if (d < -kShrink) return d + kShrink;
+  if (d > kShrink) return d - kShrink;
+  return 0.0f;
+}
+
+float frameTime() { return Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f; }
+
+}  // namespace
+
+UpdatedGameObject::UpdatedGameObject(float x, float y, const std::string& imageName)
+    : GameObject(x, y, imageName) {
+  flags |= UPDATED;
+}
+
+void UpdatedGameObject::update() {}
+
+void UpdatedGameObject::moveTo(float newX, float newY) {
+  const float oldX = x;
+  const float oldY = y;
+  x = newX;
+  y = newY;
+  if (Map::instance != nullptr) Map::instance->objectMoved(*this, oldX, oldY);
+}
+
+void UpdatedGameObject::moveFree() {
+  const float t = frameTime();
+  const float oldX = x;
+  const float oldY = y;
+  x += vx * t;
+  y += vy * t;
+  if (Map::instance != nullptr) Map::instance->objectMoved(*this, oldX, oldY);
+}
+
+void UpdatedGameObject::moveAndCollide(bool& hitX, bool& hitY, int32_t mask) {
+  hitX = false;
+  hitY = false;
+  const float t = frameTime();
+  float dx = vx * t;
+  float dy = vy * t;
+  const float dx0 = dx;
+  const float dy0 = dy;
+  if (Map::instance != nullptr) {
+    Map::instance->clipMove(x + box.left, y + box.top, x + box.right, y + box.bottom, dx, dy, mask);
+  }
+  hitX = dx != dx0;
+  hitY = dy != dy0;
+  dx = shrink(dx);
+  dy = shrink(dy);
+  const float oldX = x;
+  const float oldY = y;
+  x += dx;
+  y += dy;
+  if (Map::instance != nullptr) Map::instance->objectMoved(*this, oldX, oldY);
+}

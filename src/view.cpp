@@ -1,0 +1,107 @@
+#include "view.h"
+
+#include "map.h"
+#include "screen.h"
+#include "time.h"
+
+#include <algorithm>
+
+View* View::instance = nullptr;
+
+namespace {
+
+constexpr float kGlide = 0.99f;          // share of the distance left after one step
+constexpr float kStep = 1.0f / 300.0f;   // frame time per step
+constexpr float kLast = 1.0f / 600.0f;   // less than this left: no more steps
+constexpr int kLayers = 5;
+
+int truncTile(float v) {
+  const float q = v / 32.0f;
+  if (!(q > -1.0e9f)) return -1000000000;
+  if (q > 1.0e9f) return 1000000000;
+  return static_cast<int>(q);
+}
+
+int layerOf(const GameObject& o) {
+  return std::clamp(static_cast<int>(o.drawPriority), 0, kLayers - 1);
+}
+
+}  // namespace
+
+View::View() { instance = this; }
+
+View::~View() {
+  if (instance == this) instance = nullptr;
+}
+
+void View::clamp() {
+  if (Map::instance == nullptr) return;
+  const int maxX = Map::instance->width * 32 - 640;
+  const int maxY = Map::instance->height * 32 - 480;
+  // Lower bound first: on a map narrower than the window the upper bound wins.
+  if (x < 0) {
+    x = 0;
+  } else if (x > static_cast<float>(maxX)) {
+    x = static_cast<float>(maxX);
+  }
+  if (y < 0) {
+    y = 0;
+  } else if (y > static_cast<float>(maxY)) {
+    y = static_cast<float>(maxY);
+  }
+}
+
+void View::setTarget(GameObject* object) { target = object; }
+
+void View::update() {
+  if (target != nullptr) follow();
+}
+
+void View::follow() {
+  const float goalX = target->x - 320.0f;
+  const float goalY = target->y - 240.0f;
+  float dx = goalX - x;
+  float dy = goalY - y;
+  float s = Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f;
+  do {
+    dx = dx * kGlide;
+    dy = dy * kGlide;
+    s = s - kStep;
+  } while (s > kLast);
+  x = goalX - dx;
+  y = goalY - dy;
+  clamp();
+}
+
+int16_t View::windowCoordinate(float mapCoordinate, float viewCoordinate) {
+  const float v = mapCoordinate - viewCoordinate;
+  if (!(v > -32768.0f)) return v != v ? 0 : -32768;
+  if (v > 32767.0f) return 32767;
+  return static_cast<int16_t>(static_cast<int>(v));
+}
+
+void View::draw() {
+  if (Map::instance == nullptr || Screen::instance == nullptr || Screen::instance->surface == nullptr) return;
+  Map& map = *Map::instance;
+  const int c = truncTile(x);
+  const int r = truncTile(y);
+  // One more column to the left and one more row above: objects there reach in.
+  const int firstCol = std::max(c - 1, 0);
+  const int lastCol = std::min(c + tilesAcross, map.width - 1);
+  const int firstRow = std::max(r - 1, 0);
+  const int lastRow = std::min(r + tilesDown, map.height - 1);
+  map.collectObjects(firstCol, firstRow, lastCol, lastRow, -1, visible_);
+
+  SDL_Surface* screen = Screen::instance->surface;
+  for (int layer = 0; layer < kLayers; ++layer) {
+    for (GameObject* o : visible_) {
+      if (o->texture == nullptr || layerOf(*o) != layer) continue;
+      SDL_Rect dst;
+      dst.x = windowCoordinate(o->x, x);
+      dst.y = windowCoordinate(o->y, y);
+      dst.w = static_cast<Uint16>(o->texture->w);
+      dst.h = static_cast<Uint16>(o->texture->h);
+      SDL_UpperBlit(o->texture, nullptr, screen, &dst);
+    }
+  }
+}

@@ -1,0 +1,117 @@
+// Start-up of the real program: each case runs the built executable in a
+// working directory of its own, headless, and reads its status and console.
+#include "fixtures.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 if it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the game in `dir` with the environment changed by `env` (a null value
+// unsets the variable). A run that does not end within 30 s is killed.
+Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, const char*>>& env) {
+  const fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (const auto& [name, value] : env) {
+      if (value) setenv(name.c_str(), value, 1);
+      else unsetenv(name.c_str());
+    }
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    dup2(o, 1);
+    dup2(e, 2);
+    execl(QB_BINARY, QB_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Outcome run;
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << "the game did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // waiting on a process, not on game time
+  }
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+bool hasLine(const std::string& text, const std::string& line) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A failure while the first services are made ends the program at once with
+// status 1 and its message on standard error.
+TEST(Main, StartUpFailuresEndWithStatusOneAndTheMessageOnStandardError) {
+  TempDir dir;
+  fs::create_directory_symlink(sourceDataDir(), dir.path() / "data");
+  const std::string unwritable = (dir.path() / "missing" / "out.raw").string();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, const char*>> env;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no display",
+       {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr},
+        {"SDL_AUDIODRIVER", "dummy"}},
+       "Error: Couldn't initialize SDL"},
+      {"no such video driver",
+       {{"SDL_VIDEODRIVER", "nosuch"}, {"SDL_AUDIODRIVER", "dummy"}},
+       "Error: Couldn't initialize SDL"},
+      {"no such audio driver",
+       {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "nosuch"}},
+       "Error: SDL_Init ERROR"},
+      {"audio device cannot open",
+       {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "disk"},
+        {"SDL_DISKAUDIOFILE", unwritable.c_str()}},
+       "Error: SoundManager ERROR: Mix_OpenAudio"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = runGame(dir, c.env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(hasLine(run.err, c.line)) << run.err;
+    EXPECT_EQ(run.err.find("Error: "), run.err.rfind("Error: "));  // said once
+    EXPECT_EQ(run.out, "");
+  }
+}
