@@ -175,7 +175,9 @@ TEST_F(GameTest, TransitionTable) {
     EXPECT_EQ(game->state, row.to);
     EXPECT_EQ(game->running, row.running);
     ASSERT_EQ(game->menu != nullptr, row.menu.has_value());
-    if (row.menu) EXPECT_EQ(game->menu->type, *row.menu);
+    if (row.menu) {
+      EXPECT_EQ(game->menu->type, *row.menu);
+    }
     EXPECT_EQ(flips() - before, 12u * static_cast<size_t>(row.fades));
   }
 }
@@ -270,6 +272,42 @@ TEST_F(GameTest, PauseMenuActivateDoesNothingOnAnyLine) {
     EXPECT_EQ(game->state, GameState::PAUSED);
     EXPECT_EQ(game->menu.get(), pause);
     EXPECT_EQ(flips(), before);
+  }
+}
+
+// A menu that changes the state from its activate and then still looks at
+// itself, as a menu may until activate returns.
+class ProbeMenu : public Menu {
+ public:
+  ProbeMenu(GameState next, bool& alive, bool& aliveAfterSetState)
+      : Menu(MenuType::MAIN), next_(next), alive_(alive), aliveAfter_(aliveAfterSetState) {
+    alive_ = true;
+  }
+  ~ProbeMenu() override { alive_ = false; }
+  void activate() override {
+    Game::instance->setState(next_);
+    aliveAfter_ = alive_;  // reads this object's fields
+  }
+
+ private:
+  GameState next_;
+  bool& alive_;
+  bool& aliveAfter_;
+};
+
+TEST_F(GameTest, ReplacedMenuLivesUntilItsActivateReturns) {
+  const GameState nexts[] = {GameState::MAIN_MENU, GameState::LEVEL_SELECT, GameState::PAUSED,
+                             GameState::PLAYING};
+  for (GameState next : nexts) {
+    SCOPED_TRACE(static_cast<int>(next));
+    game.reset();
+    makeGame();
+    bool alive = false, aliveAfterSetState = false;
+    game->menu = std::make_unique<ProbeMenu>(next, alive, aliveAfterSetState);
+    press({SDLK_RETURN});
+    EXPECT_TRUE(aliveAfterSetState);
+    EXPECT_FALSE(alive);  // and released once activate has returned
+    EXPECT_EQ(game->state, next);
   }
 }
 
@@ -411,9 +449,11 @@ TEST_F(GameTest, LevelWithoutHeroDrawsNoBar) {
   game->playFrame();  // a whole frame of play without a hero
 }
 
-TEST_F(GameTest, PlayFrameDrawsBackgroundLevelBarAndMessages) {
+TEST_F(GameTest, PlayFrameTicksAndDrawsBackgroundBarAndMessages) {
   makeGame();
   goTo(GameState::PLAYING);
+  game->playFrame();  // the first frame after the menus is a long one
+  game->levelComplete();
   SDL_Surface* s = SDL_GetVideoSurface();
   SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 255));
   const float before = services.time->getTotalTime();
@@ -421,7 +461,14 @@ TEST_F(GameTest, PlayFrameDrawsBackgroundLevelBarAndMessages) {
   game->playFrame();
   EXPECT_FLOAT_EQ(services.time->getTotalTime() - before, 0.02f);
   EXPECT_NE(pixel(10, 300), (std::array<Uint8, 3>{0, 0, 255}));  // background over it
-  EXPECT_EQ(pixel(72, 10), kRed);
+  EXPECT_EQ(pixel(72, 10), kRed);                                   // bar over that
+  // The message last, white text over everything.
+  const SDL_Rect r = Messages::messages.at(0)->rect;
+  int white = 0;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) white += pixel(x, y) == kWhite;
+  }
+  EXPECT_GT(white, 20);
 }
 
 TEST_F(GameTest, MessagesStandStillWhilePausedAndGoOnAfter) {
