@@ -363,6 +363,18 @@ TEST_F(GameTest, EmptyLevelListKeepsTheListOnShow) {
   EXPECT_EQ(game->state, GameState::MAIN_MENU);
 }
 
+TEST_F(GameTest, UnplayableLevelThrowsAndLeavesNoLevelBehind) {
+  levels.write("map4.txt", "=@#\n");
+  makeGame();
+  goTo(GameState::PLAYING);  // map1, with its hero
+  std::string out =
+      captureStdout([&] { EXPECT_THROW(game->startLevel("map4.txt"), LevelError); });
+  EXPECT_EQ(out, "Unknown char in map: '#' (x=2, y=0).\n");
+  EXPECT_EQ(game->level, nullptr);
+  EXPECT_EQ(Map::instance, nullptr);
+  EXPECT_EQ(Hero::instance, nullptr);
+}
+
 TEST_F(GameTest, LoopRunsUntilEscapeAtTheMainMenu) {
   // Escape held in the first pass (after the fade's 12 flips), let go in the
   // second: that pass still draws and flips, then the constructor returns.
