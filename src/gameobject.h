@@ -71,6 +71,7 @@ class GameObject {
 
  private:
   friend class Map;
-  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);  // not (yet) adopted
+  static constexpr size_t kRemoved = kNoSlot - 1;               // has left its map
   size_t mapSlot_ = kNoSlot;  // index in the owning map's object table
 };

@@ -24,8 +24,9 @@ class InputAction {
   bool released = false;
 };
 
-// Held when the key's entry in the key-state table is 1. A key code outside
-// the table reads as not held.
+// Held when the key's entry in the key-state table (InputManager::getKeyState)
+// is 1. A key code outside the table, such as the -1 of a missing keycode,
+// reads as not held.
 class KeyInputAction : public InputAction {
  public:
   explicit KeyInputAction(int32_t keycode);
@@ -33,7 +34,8 @@ class KeyInputAction : public InputAction {
   int32_t keycode;
 };
 
-// Held when the button reads non-zero. No device: never held.
+// Held when the button reads non-zero. No device (or no such button): never
+// held.
 class ButtonInputAction : public InputAction {
  public:
   ButtonInputAction(int32_t joystick, int32_t button);
@@ -49,6 +51,8 @@ class AxisInputAction : public InputAction {
  public:
   AxisInputAction(int32_t joystick, int32_t axis, int32_t dir, int32_t threshold);
   void update() override;
+  // The axis rule: is an axis at this position held for this dir and threshold?
+  static bool heldAt(int32_t position, int32_t dir, int32_t threshold);
   int32_t joystick;
   int32_t axis;
   int32_t dir;

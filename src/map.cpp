@@ -223,6 +223,15 @@ std::unique_ptr<ObjectList::Element> Map::newElement(GameObject& object) {
   return e;
 }
 
+std::unique_ptr<ObjectList::Element> Map::unlinkAnywhere(GameObject& object) {
+  for (auto& row : tiles) {
+    for (ObjectList& list : row) {
+      if (auto e = list.take(&object)) return e;
+    }
+  }
+  return nullptr;
+}
+
 void Map::addObject(GameObject& object) {
   if (ObjectList* tile = tileAt(object.x, object.y)) tile->append(newElement(object));
 }
@@ -232,16 +241,9 @@ void Map::removeObject(GameObject& object) {
   const bool owned = slot < owned_.size() && owned_[slot].get() == &object;
   std::unique_ptr<ObjectList::Element> e;
   if (ObjectList* tile = tileAt(object.x, object.y)) e = tile->take(&object);
-  if (!e && owned) {
-    // Not where its position says: only a position written behind the map's
-    // back gets here. Find it anyway, so nothing keeps pointing at it.
-    for (auto& row : tiles) {
-      for (ObjectList& list : row) {
-        if ((e = list.take(&object))) break;
-      }
-      if (e) break;
-    }
-  }
+  // Not where its position says: only a position written behind the map's
+  // back gets here. Find it anyway, so nothing keeps pointing at it.
+  if (!e && owned) e = unlinkAnywhere(object);
   if (e) {
     e->object = nullptr;
     spareElements_.push_back(std::move(e));
@@ -254,12 +256,13 @@ void Map::removeObject(GameObject& object) {
     }
     removed_.push_back(std::move(owned_.back()));
     owned_.pop_back();
-    object.mapSlot_ = GameObject::kNoSlot;
+    object.mapSlot_ = GameObject::kRemoved;
   }
 }
 
 void Map::objectMoved(GameObject& object, float oldX, float oldY) {
-  if (width <= 0 || height <= 0) return;
+  // An object that has left the map must not be filed again.
+  if (width <= 0 || height <= 0 || object.mapSlot_ == GameObject::kRemoved) return;
   const int nc = columnOf(object.x);
   const int nr = rowOf(object.y);
   const int oc = columnOf(oldX);
@@ -273,7 +276,13 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   }
   if (oc == nc && orow == nr) return;
   std::unique_ptr<ObjectList::Element> e = oldTile.take(&object);
-  if (!e) e = newElement(object);
+  if (!e) {
+    // Not in its old tile: filing it anew could list it twice, and a later
+    // removal would then leave a stale pointer behind. Take it from wherever
+    // it is first (only after a bug, so the search may be slow).
+    e = unlinkAnywhere(object);
+    if (!e) e = newElement(object);
+  }
   tiles[static_cast<size_t>(nr)][static_cast<size_t>(nc)].append(std::move(e));
 }
 

@@ -131,6 +131,7 @@ class Map {
   void releaseLevel();  // drops every object and the grid; no longer current
   ObjectList* tileAt(float px, float py);
   std::unique_ptr<ObjectList::Element> newElement(GameObject& object);
+  std::unique_ptr<ObjectList::Element> unlinkAnywhere(GameObject& object);  // scans the grid
 
   std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
   std::vector<std::unique_ptr<GameObject>> removed_;  // unlinked, released by releaseRemoved

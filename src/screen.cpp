@@ -6,6 +6,17 @@
 #include <strings.h>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QB_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QB_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QB_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 Screen* Screen::instance = nullptr;
 
 namespace {
@@ -38,6 +49,15 @@ bool invisibleFallback() {
   return false;
 }
 
+SDL_Surface* openWindow() {
+#ifdef QB_LEAK_CHECKER
+  // SDL keeps a few bytes from opening the window past SDL_Quit for good;
+  // the leak checker is told not to count what this one call allocates.
+  __lsan::ScopedDisabler sdlKeepsThese;
+#endif
+  return SDL_SetVideoMode(640, 480, 0, SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF);
+}
+
 }  // namespace
 
 Screen::Screen(Clock clock) : clock_(std::move(clock)) {
@@ -54,7 +74,7 @@ Screen::Screen(Clock clock) : clock_(std::move(clock)) {
   // The icon title is only the name of the iconified window; no icon is read.
   SDL_WM_SetCaption("Quibbleton for Vornfest by drubo", "data/Res1.ico");
   SDL_ShowCursor(SDL_DISABLE);
-  surface = SDL_SetVideoMode(640, 480, 0, SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF);
+  surface = openWindow();
   if (surface == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     instance = nullptr;

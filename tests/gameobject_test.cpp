@@ -66,6 +66,30 @@ TEST_F(GameObjectTest, MissingImageIsAnUndrawnThirtyTwoPixelObstacle) {
   }
 }
 
+TEST(GameObjectWithoutImagesTest, ALevelWithoutAnyImagesPlays) {
+  TempDir empty;  // no images, no sounds, no font
+  Services services(empty.str());
+  {
+    Map level(Map::FromText{}, "bare.txt", "=====\n=@ x=\n=x  =\n=====\n");
+    level.pause = [](uint32_t) {};
+    for (const GameObject* o : level.getObjects(0, 0, 4, 3, -1)) EXPECT_EQ(o->texture, nullptr);
+    for (int i = 0; i < 120; ++i) {
+      services.frame(1.0f / 60.0f);
+      services.objects->updateObjects();
+      services.view->update();
+      services.view->draw();
+    }
+    // Walls of 32 x 32 still hold everything in.
+    for (const GameObject* o : level.getObjects(0, 0, 4, 3, GameObject::UPDATED)) {
+      EXPECT_GE(o->x, 32.0f);
+      EXPECT_GE(o->y, 32.0f);
+      EXPECT_LE(o->x, 96.0f);
+      EXPECT_LE(o->y, 64.0f);
+    }
+  }
+  EXPECT_EQ(Map::instance, nullptr);
+}
+
 TEST_F(GameObjectTest, KillMarksMoversButRemovesStillObjectsAtOnce) {
   load(blankLevel(4, 4));
   auto& mover = Map::spawn<Probe>("mover", 40.0f, 40.0f, Type::ENEMY, 0, &log);

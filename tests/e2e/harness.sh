@@ -74,8 +74,10 @@ qb_start_x() {
 # capturing stdout in $QB_OUT, stderr in $QB_ERR and, once it ends, its exit
 # status. ENV-ARGS are `env` arguments applied to the game only (NAME=value,
 # -u NAME). The audio defaults to SDL's dummy driver, as test machines have no
-# sound card; the video uses $DISPLAY. Each start is a new run: the previous
-# game must have ended.
+# sound card; the video uses $DISPLAY. The game gets no D-Bus session bus: it
+# stays off any desktop session, and SDL's attempt to launch a bus otherwise
+# leaves a buffer behind that LeakSanitizer reports. Each start is a new run:
+# the previous game must have ended.
 qb_start_game() {
   if [ -n "$QB_GAME_PID" ] && qb_running; then
     qb_fail "qb_start_game: the previous run is still going"
@@ -89,7 +91,7 @@ qb_start_game() {
   : >"$QB_OUT"; : >"$QB_ERR"
   (
     cd "$QB_WORK"
-    export SDL_AUDIODRIVER=dummy
+    export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS="unix:path=$QB_WORK/no-session-bus"
     exec env "$@" "$QB_BIN" >"$QB_OUT" 2>"$QB_ERR" </dev/null
   ) &
   QB_GAME_PID=$!  # the subshell execs the game: this is the game's own pid

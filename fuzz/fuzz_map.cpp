@@ -1,0 +1,129 @@
+// Arbitrary bytes as a level file: loaded in-process like the level menu
+// does, then a few frames of play (registry pass, view, draw). A bad level
+// must end in LevelError with everything it had made released; anything
+// else (a crash, a sanitizer report, a leak) is a finding.
+//
+// The services run once, headless, over the game's data directory: found
+// from QB_DATA_DIR, else next to the executable's build directory, else
+// ./data. Without one the objects simply have no images or sounds.
+#include "gameobjectmanager.h"
+#include "gameobjects/enemy1.h"
+#include "map.h"
+#include "screen.h"
+#include "soundmanager.h"
+#include "texturemanager.h"
+#include "time.h"
+#include "view.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace {
+
+std::string findDataDir() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("QB_DATA_DIR")) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path()) {
+      if (fs::exists(dir / "data" / "wall.png", ec)) return (dir / "data").string();
+    }
+  }
+  return "data";
+}
+
+struct World {
+  World() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Every rejected level prints its line; keep the fuzzer's own output readable.
+    if (std::getenv("QB_FUZZ_VERBOSE") == nullptr) {
+      std::fflush(stdout);
+      const int devNull = open("/dev/null", O_WRONLY);
+      if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
+    }
+    Clock clock;
+    clock.ticks = [this] { return now; };
+    clock.delay = [this](uint32_t ms) { now += ms; };
+    const std::string dataDir = findDataDir();
+    screen = std::make_unique<Screen>(clock);
+    time = std::make_unique<::Time>(clock);
+    try {
+      sound = std::make_unique<SoundManager>(dataDir);
+    } catch (const std::exception&) {
+      // No audio: sounds are null and play nothing.
+    }
+    textures = std::make_unique<TextureManager>(dataDir);
+    objects = std::make_unique<GameObjectManager>();
+    view = std::make_unique<View>();
+  }
+
+  uint32_t now = 1000;
+  std::unique_ptr<Screen> screen;
+  std::unique_ptr<::Time> time;
+  std::unique_ptr<SoundManager> sound;
+  std::unique_ptr<TextureManager> textures;
+  std::unique_ptr<GameObjectManager> objects;
+  std::unique_ptr<View> view;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+}  // namespace
+
+// Every object is filed once, in the (clamped) tile of its position.
+void checkRegistration(const Map& map) {
+  if (static_cast<int64_t>(map.width) * map.height > 65536) return;  // keep big grids fast
+  std::unordered_set<const GameObject*> seen;
+  for (int r = 0; r < map.height; ++r) {
+    for (int c = 0; c < map.width; ++c) {
+      map.tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
+        if (!seen.insert(o).second || map.columnOf(o->x) != c || map.rowOf(o->y) != r) std::abort();
+        return 0;
+      });
+    }
+  }
+}
+
+// SDL keeps a few bytes from SDL_SetVideoMode past SDL_Quit, and the
+// suppression for it (tests/support/lsan.supp) needs full stacks to match:
+// SDL itself has no frame pointers.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  World& w = world();
+  enemyCount = 0;
+  w.view->x = 0;
+  w.view->y = 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::unique_ptr<Map> level;
+  try {
+    level = std::make_unique<Map>(Map::FromText{}, "fuzz.txt", text);
+  } catch (const LevelError&) {
+    if (Map::instance != nullptr) std::abort();  // a failed load must not stay current
+    return 0;
+  }
+  level->pause = [](uint32_t) {};
+  for (int frame = 0; frame < 4; ++frame) {
+    w.now += 17;
+    w.time->tick();
+    w.objects->updateObjects();
+    w.view->update();
+    w.view->draw();
+    checkRegistration(*level);
+  }
+  return 0;
+}

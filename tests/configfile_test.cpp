@@ -1,0 +1,542 @@
+#include "configfile.h"
+
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const char* kExample =
+    "; keys\n"
+    "input {\n"
+    "up { method = KEY keycode = 273 }\n"
+    "fire { method = \"button\" joystick = 0 button = 1 } ; pad\n"
+    "}\n";
+
+// A compact picture of a (small) tree: KIND:text[children...].
+std::string dump(const ConfigNode& n) {
+  static const char* kinds[] = {"ROOT", "SECTION", "PROPERTY", "COMMENT", "WORD", "STRING", "NUMBER"};
+  std::string s = std::string(kinds[n.type]) + ":" + n.text;
+  if (!n.children.empty()) {
+    s += "[";
+    for (size_t i = 0; i < n.children.size(); ++i) s += (i ? "," : "") + dump(n.children[i]);
+    s += "]";
+  }
+  return s;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Loads text held in memory; returns what load printed.
+std::string loadQuiet(ConfigFile& file, const std::string& text, bool* ok) {
+  return captureStdout([&] { *ok = file.loadText(text); });
+}
+
+TEST(ConfigFile, ReadsTheExampleIntoTheTree) {
+  ConfigFile file("keys.txt");
+  bool ok = false;
+  EXPECT_EQ(loadQuiet(file, kExample, &ok), "");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(dump(file.root),
+            "ROOT:keys.txt[COMMENT: keys,SECTION:INPUT["
+            "SECTION:UP[PROPERTY:METHOD[WORD:KEY],PROPERTY:KEYCODE[NUMBER:273]],"
+            "SECTION:FIRE[PROPERTY:METHOD[STRING:button],PROPERTY:JOYSTICK[NUMBER:0],"
+            "PROPERTY:BUTTON[NUMBER:1]],"
+            "COMMENT: pad]]");
+  EXPECT_EQ(file.text, std::string(kExample) + std::string(2, '\0'));
+}
+
+TEST(ConfigFile, WritesTheExampleByteForByte) {
+  ConfigFile file("keys.txt");
+  bool ok = false;
+  loadQuiet(file, kExample, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(file.toText(),
+            " ; keys\n"
+            "\n"
+            "INPUT {\n"
+            "   UP {\n"
+            "      METHOD = KEY\n"
+            "      KEYCODE = 273\n"
+            "   }\n"
+            "\n"
+            "   FIRE {\n"
+            "      METHOD = \"button\"\n"
+            "      JOYSTICK = 0\n"
+            "      BUTTON = 1\n"
+            "   }\n"
+            " ; pad\n"
+            "\n"
+            "}\n");
+  EXPECT_EQ(captureStdout([&] { file.print(); }), file.toText() + "\n");
+}
+
+TEST(ConfigFile, NodeToTextIndentsFromTheGivenDepth) {
+  ConfigFile file("f");
+  bool ok = false;
+  loadQuiet(file, "a { b = 1 }", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(file.nodeToText(file.root.children[0], 2), "\n      B = 1");
+  ConfigNode odd(ConfigNode::SECTION, "S");
+  odd.addChild(ConfigNode::NUMBER, "7");
+  EXPECT_EQ(file.nodeToText(odd, 1), "\n   bogus type !");
+}
+
+TEST(ConfigFile, ParseErrors) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"volume = 3\n", "Expecting a { ,line 1"},
+      {"a {\n}\n\n}\n", "Unexpected }, line 4"},
+      {"a {\n b {\n }\n", "Unexpected End of File"},
+      {"a {\n  b = }\n}\n", "Expecting a value following = , line 2"},
+      {"a {\n  b =\n\n = 1 }\n", "Expecting a value following = , line 4"},
+      {"a { b = ", "Unexpected End of File"},
+      {"a { 5 }", "Unknown error !"},
+      {"a { \"s\" }", "Unknown error !"},
+      {"a { = }", "Unknown error !"},
+      {"a { { }", "Unknown error !"},
+      {"a { # }", "Unknown error !"},
+      {"a {\n b c }\n", "Expecting a { ,line 2"},
+      {"a {\n b\n\n\n }\n", "Expecting a { ,line 5"},
+      {"a {\n b", "Expecting a { ,line 2"},
+      {"a\n\n= 3", "Expecting a { ,line 3"},
+      {"a b {}", "Expecting a { ,line 1"},
+      {"\n5 {}", "Expecting a { ,line 2"},
+      {"\"s\" {}", "Expecting a { ,line 1"},
+      {"{}", "Expecting a { ,line 1"},
+      {"=", "Expecting a { ,line 1"},
+      {"\n\n#", "Expecting a { ,line 3"},
+      {"a { \"multi\nline\" }", "Unknown error !"},
+      {"a {\n b = \"x\ny\" c d }\n", "Expecting a { ,line 3"},
+      {"a {\x1a}", "Unexpected End of File"},
+      {std::string("a {\0}", 5), "Unexpected End of File"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConfigFile file("f");
+    bool ok = true;
+    EXPECT_EQ(loadQuiet(file, c.text, &ok), std::string("\nParse error :") + c.message + "\n");
+    EXPECT_FALSE(ok);
+  }
+}
+
+TEST(ConfigFile, AFailedLoadKeepsWhatWasReadBeforeTheError) {
+  ConfigFile file("f");
+  bool ok = true;
+  loadQuiet(file, ";c\na { x = 1 }\nb { y = 2\n z }", &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(dump(file.root),
+            "ROOT:f[COMMENT:c,SECTION:A[PROPERTY:X[NUMBER:1]],SECTION:B[PROPERTY:Y[NUMBER:2]]]");
+  EXPECT_EQ(file.getInt("a.x"), 1);
+}
+
+TEST(ConfigFile, LoadsWithoutSections) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string tree;
+  };
+  const Case cases[] = {
+      {"empty", "", "ROOT:f"},
+      {"only white space", " \n\t\r\n", "ROOT:f"},
+      {"only comments", ";one\n  ; two\r\n;", "ROOT:f[COMMENT:one,COMMENT: two\r,COMMENT:]"},
+      {"ctrl-z ends the file", "a { b = 1 }\x1a }}} garbage {", "ROOT:f[SECTION:A[PROPERTY:B[NUMBER:1]]]"},
+      {"NUL ends the file", std::string("a { }\0 }", 8), "ROOT:f[SECTION:A]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigFile file("f");
+    bool ok = false;
+    EXPECT_EQ(loadQuiet(file, c.text, &ok), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dump(file.root), c.tree);
+  }
+}
+
+TEST(ConfigFile, NamesAreUpperCasedValuesAndCommentsKeepTheirCase) {
+  ConfigFile file("f");
+  bool ok = false;
+  loadQuiet(file, "InPut { Vol_Up = MiXed ; Note\n s = \"Quoted Text\" }", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(dump(file.root),
+            "ROOT:f[SECTION:INPUT[PROPERTY:VOL_UP[WORD:MiXed],COMMENT: Note,"
+            "PROPERTY:S[STRING:Quoted Text]]]");
+  EXPECT_EQ(file.getText("input.vol_up"), "MiXed");
+  EXPECT_EQ(file.getText("INPUT.VOL_UP"), "MiXed");
+  EXPECT_EQ(file.getText("iNpUt.vOl_uP"), "MiXed");
+}
+
+class ConfigQueries : public testing::Test {
+ protected:
+  void SetUp() override {
+    bool ok = false;
+    loadQuiet(file,
+              "input {\n"
+              "  up { method = KEY keycode = 273 }\n"
+              "  fire { method = \"button\" joystick = 0 button = 1 }\n"
+              "  up { method = AXIS }\n"            // a second UP: never found
+              "  neg = -5 word = w str = \"text\"\n"
+              "  dup = first dup = second\n"
+              "  deep { er { est = 3 } }\n"
+              "}\n"
+              "input { neg = 99 extra = 1 }\n"      // a second INPUT: never searched
+              "up { method = TOP }\n",
+              &ok);
+    ASSERT_TRUE(ok);
+  }
+  ConfigFile file{"f"};
+};
+
+TEST_F(ConfigQueries, TextIntStringWordAndTheirMarkers) {
+  struct Case {
+    const char* path;
+    std::string text;
+    int32_t number;
+    std::string string;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"input.up.method", "KEY", -1, "invalid", "KEY"},
+      {"input.up.keycode", "273", 273, "invalid", "invalid"},
+      {"input.fire.method", "button", -1, "button", "invalid"},
+      {"input.fire.joystick", "0", 0, "invalid", "invalid"},
+      {"input.neg", "-5", -5, "invalid", "invalid"},
+      {"input.word", "w", -1, "invalid", "w"},
+      {"input.str", "text", -1, "text", "invalid"},
+      {"input.dup", "first", -1, "invalid", "first"},
+      {"input.deep.er.est", "3", 3, "invalid", "invalid"},
+      {"input.extra", "invalid", -1, "invalid", "invalid"},   // only in the second INPUT
+      {"input.up.missing", "invalid", -1, "invalid", "invalid"},
+      {"nothing.up.method", "invalid", -1, "invalid", "invalid"},  // UP at the top is not reached
+      {"input.up", "invalid", -1, "invalid", "invalid"},     // names a section, not a value
+      {"input.deep.er", "invalid", -1, "invalid", "invalid"},
+      {"input", "invalid", -1, "invalid", "invalid"},        // one part names nothing
+      {"up", "invalid", -1, "invalid", "invalid"},
+      {"", "invalid", -1, "invalid", "invalid"},
+      {"input..up.method", "invalid", -1, "invalid", "invalid"},
+      {"input.up.method.", "invalid", -1, "invalid", "invalid"},
+      {"up.method", "TOP", -1, "invalid", "TOP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(file.getText(c.path), c.text);
+    EXPECT_EQ(file.getInt(c.path), c.number);
+    EXPECT_EQ(file.getString(c.path), c.string);
+    EXPECT_EQ(file.getWord(c.path), c.word);
+  }
+}
+
+TEST_F(ConfigQueries, FindersReturnTheFirstMatchOrNothing) {
+  const ConfigNode* input = file.findTopSection("Input");
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input, &file.root.children[0]);
+  EXPECT_EQ(file.findSection(nullptr, "input"), input);
+  const ConfigNode* up = file.findSection(input, "UP");
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up, &input->children[0]);
+  EXPECT_EQ(file.findSection(input, "neg"), nullptr);  // a property, not a section
+  EXPECT_EQ(file.findTopSection("fire"), nullptr);
+  const ConfigNode* keycode = file.findValue(up, "keycode");
+  ASSERT_NE(keycode, nullptr);
+  EXPECT_EQ(keycode->type, ConfigNode::NUMBER);
+  EXPECT_EQ(file.findValue(nullptr, "keycode"), nullptr);
+  EXPECT_EQ(file.findValue(input, "up"), nullptr);  // a section, not a property
+  EXPECT_EQ(file.findPath("input.up.keycode"), keycode);
+}
+
+TEST(ConfigFile, GetIntConvertsSigned32BitDecimalsAndRaisesOnTheRest) {
+  struct Good {
+    const char* text;
+    int32_t value;
+  };
+  const Good good[] = {{"0", 0}, {"-0", 0}, {"007", 7}, {"2147483647", 2147483647},
+                       {"-2147483648", INT32_MIN}, {"-1", -1}, {"00000000000000000012", 12}};
+  for (const Good& g : good) {
+    SCOPED_TRACE(g.text);
+    ConfigFile file("f");
+    bool ok = false;
+    loadQuiet(file, std::string("s { n = ") + g.text + " }", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(file.getInt("s.n"), g.value);
+  }
+  const char* bad[] = {"-", "--", "--5", "1-2", "5-", "2147483648", "-2147483649",
+                       "99999999999999999999", "-99999999999999999999"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    ConfigFile file("f");
+    bool ok = false;
+    loadQuiet(file, std::string("s { n = ") + text + " }", &ok);
+    ASSERT_TRUE(ok);
+    try {
+      file.getInt("S.N");
+      ADD_FAILURE() << "no conversion error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Not a 32-bit integer at \"S.N\": \"") + text + "\"");
+    }
+  }
+}
+
+TEST(ConfigFile, SetValueReplacesTextKeepsKindAndCreatesNothing) {
+  ConfigFile file("f");
+  bool ok = false;
+  loadQuiet(file, "a { n = 1 s = \"x\" w = y }", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(file.setValue("A.N", "42"));
+  EXPECT_TRUE(file.setValue("a.s", "Hello World"));
+  EXPECT_TRUE(file.setValue("a.w", "Other"));
+  EXPECT_EQ(file.getInt("a.n"), 42);
+  EXPECT_EQ(file.getString("a.s"), "Hello World");
+  EXPECT_EQ(file.getWord("a.w"), "Other");
+  const std::string written = file.toText();
+  EXPECT_EQ(written, "\nA {\n   N = 42\n   S = \"Hello World\"\n   W = Other\n}\n");
+
+  for (const char* path : {"a.missing", "b.n", "a", "n", "", "a.n.x"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(file.setValue(path, "9"));
+  }
+  EXPECT_EQ(file.toText(), written);
+}
+
+// Trees that must survive being written and read again. Each is given as text.
+TEST(ConfigFile, WrittenTextReadsBackToTheSameTree) {
+  const std::string cases[] = {
+      kExample,
+      "",
+      ";only a comment",
+      "a {}",
+      "a { b { c { d = 1 } } }",
+      "a { x = 1 ; after a property\n y = 2 }",
+      "a { b { } ; after a closing brace\n}",
+      "a { } ; after a top-level brace\n; and another\nb { }",
+      "a { ; first thing in a section\n}",
+      "a {\n ;\n}",
+      "a { ;comment with CR\r\n x = 1 }",
+      "a { s = \"\" t = \"multi\nline\" u = \"{ = } ; x\" }",
+      "a { n = - m = --1 k = 1-2 }",
+      "a { dup = 1 dup = 2 } a { dup = 3 }",
+      "a { s = \"\xc3\xa9\" ;\xff\xfe high bytes\n}",
+      "MiXeD { CaSe = VaLuE }",
+      "a { x = y;c\n}",
+      "a { x = \"y\";c\n}",
+      "a { x = 5;c\n}",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    ConfigFile first("f");
+    bool ok = false;
+    loadQuiet(first, text, &ok);
+    ASSERT_TRUE(ok);
+    const std::string written = first.toText();
+    ConfigFile second("f");
+    EXPECT_EQ(loadQuiet(second, written, &ok), "");
+    ASSERT_TRUE(ok) << written;
+    EXPECT_TRUE(second.root == first.root) << dump(first.root) << "\n" << dump(second.root);
+    EXPECT_EQ(second.toText(), written);
+  }
+}
+
+TEST(ConfigFile, TreeComparisonSeesKindTextAndShape) {
+  auto tree = [](auto&& build) {
+    ConfigNode n(ConfigNode::ROOT, "r");
+    build(n);
+    return n;
+  };
+  const ConfigNode base = tree([](ConfigNode& n) { n.addChild(ConfigNode::SECTION, "a").addChild(ConfigNode::COMMENT, "c"); });
+  EXPECT_TRUE(base == tree([](ConfigNode& n) { n.addChild(ConfigNode::SECTION, "A").addChild(ConfigNode::COMMENT, "c"); }));
+  EXPECT_FALSE(base == tree([](ConfigNode& n) { n.addChild(ConfigNode::SECTION, "a").addChild(ConfigNode::COMMENT, "C"); }));
+  EXPECT_FALSE(base == tree([](ConfigNode& n) { n.addChild(ConfigNode::SECTION, "a").addChild(ConfigNode::WORD, "c"); }));
+  EXPECT_FALSE(base == tree([](ConfigNode& n) { n.addChild(ConfigNode::SECTION, "a"); }));
+  EXPECT_FALSE(base == tree([](ConfigNode& n) {
+    n.addChild(ConfigNode::SECTION, "a").addChild(ConfigNode::COMMENT, "c");
+    n.addChild(ConfigNode::COMMENT, "more");
+  }));
+}
+
+TEST(ConfigFile, AddChildUpperCasesOnlyNames) {
+  ConfigNode root(ConfigNode::ROOT, "file.txt");
+  ConfigNode& s = root.addChild(ConfigNode::SECTION, "abc_1");
+  s.addChild(ConfigNode::PROPERTY, "keY").addChild(ConfigNode::WORD, "keY");
+  s.addChild(ConfigNode::COMMENT, "Note");
+  s.addChild(ConfigNode::STRING, "sTr");
+  EXPECT_EQ(dump(root), "ROOT:file.txt[SECTION:ABC_1[PROPERTY:KEY[WORD:keY],COMMENT:Note,STRING:sTr]]");
+}
+
+TEST(ConfigFile, LoadReadsTheFileAndRaisesReadFailures) {
+  TempDir dir;
+  const auto path = dir.write("c.txt", std::string("a { n = 3 }\0 ignored }", 22));
+  ConfigFile file(path.string());
+  EXPECT_TRUE(file.load());
+  EXPECT_EQ(file.getInt("a.n"), 3);
+
+  struct Case {
+    std::string name;
+    const char* cause;
+  };
+  std::filesystem::create_directory(dir.path() / "adir");
+  const Case cases[] = {{(dir.path() / "missing.txt").string(), "No such file or directory"},
+                        {(dir.path() / "adir").string(), "Is a directory"},
+                        {(dir.path() / "c.txt" / "x").string(), "Not a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigFile missing(c.name);
+    std::string error;
+    const std::string printed = captureStdout([&] {
+      try {
+        missing.load();
+      } catch (const std::runtime_error& e) {
+        error = e.what();
+      }
+    });
+    EXPECT_EQ(error, "Cannot read \"" + c.name + "\": " + c.cause);
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(missing.root.children.empty());
+  }
+}
+
+TEST(ConfigFile, SaveReplacesTheFileAndLeavesNoTemporary) {
+  TempDir dir;
+  const auto path = dir.write("c.txt", "old contents");
+  ConfigFile file(path.string());
+  bool ok = false;
+  loadQuiet(file, kExample, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(file.setValue("input.up.keycode", "274"));
+  file.save();
+  EXPECT_EQ(readFile(path), file.toText());
+  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+
+  ConfigFile again(path.string());
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(again.getInt("input.up.keycode"), 274);
+}
+
+TEST(ConfigFile, SaveFailureLeavesTheOldFileIntact) {
+  TempDir dir;
+  const auto path = dir.write("c.txt", "old contents");
+  ConfigFile file(path.string());
+  bool ok = false;
+  loadQuiet(file, kExample, &ok);
+  ASSERT_TRUE(ok);
+
+  // A directory where the temporary should go: root cannot write it either.
+  std::filesystem::create_directory(path.string() + ".tmp");
+  try {
+    file.save();
+    ADD_FAILURE() << "no write failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path.string() + ".tmp\": Is a directory");
+  }
+  EXPECT_EQ(readFile(path), "old contents");
+  EXPECT_TRUE(std::filesystem::is_directory(path.string() + ".tmp"));  // not ours to remove
+
+  // The target itself a non-empty directory: the rename fails, the temporary goes.
+  std::filesystem::remove(path.string() + ".tmp");
+  const auto blocked = dir.path() / "blocked";
+  std::filesystem::create_directories(blocked / "inside");
+  ConfigFile other(blocked.string());
+  loadQuiet(other, kExample, &ok);
+  try {
+    other.save();
+    ADD_FAILURE() << "no rename failure";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot rename \"" + blocked.string() + ".tmp\" to \"" + blocked.string() + "\": Is a directory");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
+  EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".tmp"));
+
+  // No directory to write into.
+  ConfigFile nowhere((dir.path() / "no" / "c.txt").string());
+  EXPECT_THROW(nowhere.save(), std::runtime_error);
+}
+
+TEST(ConfigFile, SaveRefusesATreeTheFormatCannotExpress) {
+  TempDir dir;
+  const auto path = dir.write("c.txt", "old contents");
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* value;
+  };
+  // Each would be written as text that reads back as something else.
+  const Case cases[] = {{"quote in a string", "a.s", "say \"hi\""},
+                        {"space in a word", "a.w", "two words"},
+                        {"letters in a number", "a.n", "12abc"},
+                        {"empty number", "a.n", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigFile file(path.string());
+    bool ok = false;
+    loadQuiet(file, "a { s = \"x\" w = y n = 1 }", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(file.setValue(c.path, c.value));
+    try {
+      file.save();
+      ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Cannot write \"" + path.string() + "\": the configuration holds text the file format cannot express");
+    }
+    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  }
+  ConfigFile comment(path.string());
+  comment.root.addChild(ConfigNode::COMMENT, "line\nbreak");
+  EXPECT_THROW(comment.save(), std::runtime_error);
+  EXPECT_EQ(readFile(path), "old contents");
+}
+
+TEST(ConfigFile, AMillionNestedSectionsParseWriteCompareAndFree) {
+  constexpr size_t kDepth = 1000000;
+  std::string text;
+  text.reserve(kDepth * 4 + 16);
+  for (size_t i = 0; i < kDepth; ++i) text += "s{";
+  text += "v=1";
+  text.append(kDepth, '}');
+
+  auto file = std::make_unique<ConfigFile>("deep");
+  bool ok = false;
+  EXPECT_EQ(loadQuiet(*file, text, &ok), "");
+  ASSERT_TRUE(ok);
+  size_t depth = 0;
+  const ConfigNode* n = &file->root;
+  while (!n->children.empty() && n->children.front().type == ConfigNode::SECTION) {
+    n = &n->children.front();
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+
+  const std::string written = file->toText();
+  // Indentation stops growing, so the text stays linear in the depth.
+  const size_t perLevel = 2 * (2 + 3 * ConfigFile::kMaxIndentDepth) + 4;
+  EXPECT_LE(written.size(), kDepth * perLevel + 64);
+  size_t widest = 0;
+  for (size_t i = 0, run = 0; i < written.size(); ++i) {
+    run = written[i] == ' ' ? run + 1 : 0;
+    if (run > widest) widest = run;
+  }
+  EXPECT_EQ(widest, 3u * ConfigFile::kMaxIndentDepth);
+
+  auto again = std::make_unique<ConfigFile>("deep");
+  EXPECT_EQ(loadQuiet(*again, written, &ok), "");
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(again->root == file->root);
+  file.reset();
+  again.reset();
+}
+
+}  // namespace

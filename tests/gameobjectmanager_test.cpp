@@ -1,0 +1,125 @@
+#include "view.h"
+#include "worldtest.h"
+
+namespace {
+
+using RegistryTest = WorldTest;
+using Type = GameObject::Type;
+
+TEST_F(RegistryTest, UpdatesOnlyTheMovingObjectsOfTheActiveArea) {
+  load(blankLevel(100, 60));
+  struct Case {
+    const char* what;
+    float viewX, viewY;
+    float x, y;
+    bool updated;
+  };
+  const Case cases[] = {
+      {"30 columns right of the view", 0, 0, 30 * 32.0f, 0, true},
+      {"40 columns right: last active", 0, 0, 40 * 32.0f + 31.0f, 0, true},
+      {"41 columns right", 0, 0, 41 * 32.0f, 0, false},
+      {"30 rows down: last active", 0, 0, 0, 30 * 32.0f, true},
+      {"31 rows down", 0, 0, 0, 31 * 32.0f, false},
+      {"20 columns left of the view", 30 * 32.0f, 0, 10 * 32.0f, 0, true},
+      {"21 columns left of the view", 30 * 32.0f, 0, 9 * 32.0f, 0, false},
+      {"15 rows above the view", 0, 20 * 32.0f, 0, 5 * 32.0f, true},
+      {"16 rows above the view", 0, 20 * 32.0f + 31.0f, 0, 4 * 32.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services->view->x = c.viewX;
+    services->view->y = c.viewY;
+    auto& p = Map::spawn<Probe>("p", c.x, c.y, Type::ENEMY, 0);
+    auto& still = Map::spawn<Block>("wall", c.x, c.y, GameObject::SOLID);  // never updated
+    services->objects->updateObjects();
+    EXPECT_EQ(p.updates, c.updated ? 1 : 0);
+    level->removeObject(p);
+    level->removeObject(still);
+    level->releaseRemoved();
+  }
+}
+
+TEST_F(RegistryTest, ActiveAreaIsClampedToSmallMaps) {
+  load(blankLevel(5, 4));
+  auto& corner = Map::spawn<Probe>("corner", 4 * 32.0f, 3 * 32.0f, Type::ENEMY, 0);
+  auto& origin = Map::spawn<Probe>("origin", 0.0f, 0.0f, Type::ENEMY, 0);
+  services->objects->updateObjects();
+  EXPECT_EQ(corner.updates, 1);
+  EXPECT_EQ(origin.updates, 1);
+}
+
+TEST_F(RegistryTest, KilledInUpdateIsRemovedAfterThePassWithoutColliding) {
+  load(blankLevel(10, 10));
+  auto& dying = Map::spawn<Probe>("dying", 32.0f, 32.0f, Type::PARTICLE, GameObject::COLLIDES, &log);
+  auto& target = Map::spawn<Probe>("target", 40.0f, 40.0f, Type::ENEMY, GameObject::COLLIDABLE, &log);
+  auto& watcher = Map::spawn<Probe>("watcher", 200.0f, 200.0f, Type::ENEMY, 0, &log);
+  dying.onUpdate = [](Probe& self) { self.kill(); };
+  bool stillListed = false;
+  watcher.onUpdate = [&](Probe&) {
+    // Later in the same pass the dead one is still registered (and alive).
+    for (GameObject* o : level->getObjects(0, 0, 9, 9, -1)) stillListed |= (o == &dying);
+  };
+  services->objects->updateObjects();
+  EXPECT_TRUE(stillListed);
+  EXPECT_EQ(log, (CallLog{"update dying", "update target", "update watcher", "release dying"}));
+  EXPECT_EQ(registrations(&target), 1);
+  EXPECT_EQ(tile(1, 1), std::vector<GameObject*>{&target});
+}
+
+TEST_F(RegistryTest, ActiveObjectCollidesFirstThenEachTouchingObject) {
+  load(blankLevel(10, 10));
+  Map::spawn<Probe>("spark", 100.0f, 100.0f, Type::PARTICLE, GameObject::COLLIDES, &log);
+  Map::spawn<Block>("first", 80.0f, 100.0f, GameObject::COLLIDABLE, "", &log);    // column 2
+  Map::spawn<Block>("second", 120.0f, 90.0f, GameObject::COLLIDABLE, "", &log);  // column 3
+  Map::spawn<Block>("away", 200.0f, 200.0f, GameObject::COLLIDABLE, "", &log);
+  services->objects->updateObjects();
+  EXPECT_EQ(log, (CallLog{"update spark", "collide spark first", "collide first spark", "collide spark second",
+                          "collide second spark"}));
+}
+
+TEST_F(RegistryTest, KilledDuringACollisionStopsItsOtherCollisions) {
+  load(blankLevel(10, 10));
+  auto& spark = Map::spawn<Probe>("spark", 100.0f, 100.0f, Type::PARTICLE, GameObject::COLLIDES, &log);
+  Map::spawn<Block>("first", 80.0f, 100.0f, GameObject::COLLIDABLE, "", &log);
+  Map::spawn<Block>("second", 120.0f, 90.0f, GameObject::COLLIDABLE, "", &log);
+  spark.onCollide = [](Probe& self, GameObject&) { self.kill(); };
+  services->objects->updateObjects();
+  EXPECT_EQ(log, (CallLog{"update spark", "collide spark first", "collide first spark", "release spark"}));
+}
+
+TEST_F(RegistryTest, TouchedObjectKilledInItsCollideIsRemoved) {
+  load(blankLevel(10, 10));
+  auto& hero = Map::spawn<Probe>("hero", 100.0f, 100.0f, Type::HERO, GameObject::COLLIDES | GameObject::COLLIDABLE,
+                                 &log);
+  auto& pickup = Map::spawn<Probe>("pickup", 110.0f, 110.0f, Type::POWERUP, GameObject::COLLIDABLE, &log);
+  pickup.onCollide = [](Probe& self, GameObject&) { self.kill(); };
+  auto& spark = Map::spawn<Probe>("spark", 110.0f, 110.0f, Type::PARTICLE, GameObject::COLLIDES, &log);
+  (void)hero, (void)spark;
+  services->objects->updateObjects();
+  // The spark comes later in the pass and no longer finds the taken pickup,
+  // but still meets the hero.
+  EXPECT_EQ(log, (CallLog{"update hero", "collide hero pickup", "collide pickup hero", "update spark",
+                          "collide spark hero", "collide hero spark", "release pickup"}));
+}
+
+TEST_F(RegistryTest, ObjectsMadeDuringThePassWaitForTheNextOne) {
+  load(blankLevel(10, 10));
+  auto& maker = Map::spawn<Probe>("maker", 0.0f, 0.0f, Type::ENEMY, 0, &log);
+  Probe* made = nullptr;
+  maker.onUpdate = [&](Probe& self) {
+    if (made == nullptr) made = &Map::spawn<Probe>("made", self.x + 64.0f, self.y, Type::PARTICLE, 0, &log);
+  };
+  services->objects->updateObjects();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->updates, 0);
+  services->objects->updateObjects();
+  EXPECT_EQ(made->updates, 1);
+  EXPECT_EQ(log, (CallLog{"update maker", "update maker", "update made"}));
+}
+
+TEST_F(RegistryTest, NoMapOrViewIsANoOp) {
+  services->objects->updateObjects();  // no level loaded
+  SUCCEED();
+}
+
+}  // namespace
