@@ -32,14 +32,14 @@ expect_stdout() {
 
 # No data/config.txt: the read failure names the file.
 rm -f "$QB_WORK/data/config.txt"
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 wait_unhandled
 [ "$(wc -l <"$QB_OUT")" = 1 ] || qb_fail "more than one line for the missing configuration"
 grep -q '^Unhandled exception: .*data/config\.txt' "$QB_OUT" || qb_fail "the message does not name data/config.txt"
 
 # A closing brace at the top level on line 4.
 printf '; bindings\ninput {\n}\n}\n' >"$QB_WORK/data/config.txt"
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 wait_unhandled
 expect_stdout "" "Parse error :Unexpected }, line 4" 'Unhandled exception: Error while laoding "data/config.txt"'
 
@@ -51,7 +51,7 @@ expect_stdout "" "Parse error :Unexpected }, line 4" 'Unhandled exception: Error
   done
   echo '}'
 } >"$QB_WORK/data/config.txt"
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 wait_unhandled
 expect_stdout 'Unhandled exception: Error while laoding "data/config.txt"'
 qb_pass

@@ -5,7 +5,7 @@ source "$(dirname "$0")/flow_helpers.sh"
 qb_start_x
 
 # Escape at the main menu.
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_expect_window "$QB_TITLE" 640 480
 flow_wait_menu
 start=$(flow_now)
@@ -19,7 +19,7 @@ qb_expect_empty "$QB_ERR"
 awk -v t="$took" 'BEGIN { exit !(t < 1.5) }' || qb_fail "took ${took}s to end after Escape"
 
 # "Exit": down to the second line, then Return.
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_wait_window
 flow_wait_menu
 qb_key Down

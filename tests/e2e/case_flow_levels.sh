@@ -20,7 +20,7 @@ printf 'X\n' >"$data/map1.txt.bak"                              # nor this
 
 # choose N: from the main menu, "Play", then the N-th line (from 0) of the list.
 choose() {
-  qb_start_game
+  qb_start_game "${FLOW_GAME_ENV[@]}"
   qb_wait_window
   flow_wait_menu
   qb_key Return

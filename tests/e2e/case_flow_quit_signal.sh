@@ -20,13 +20,13 @@ expect_quitting() {
 }
 
 # In the main menu.
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_wait_window
 flow_wait_menu
 expect_quitting
 
 # During play: Play, then the only level.
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_wait_window
 flow_wait_menu
 qb_key Return

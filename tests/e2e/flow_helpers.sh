@@ -1,6 +1,17 @@
 # Helpers of the game-flow cases, sourced after harness.sh. They read the
 # game's window from screenshots of the whole display.
 
+# Environment for every game these cases start: qb_start_game "${FLOW_GAME_ENV[@]}".
+# Under the sanitizers the real X11 path leaves blocks behind in libraries we
+# do not own (SDL2's D-Bus connection, the GL driver, unloaded at exit, so its
+# stacks cannot even be named in a suppression). The leak checker is switched
+# off for the game process only; address and undefined-behaviour reports
+# still end it with a failure. The headless unit tests check our leaks.
+FLOW_GAME_ENV=()
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  FLOW_GAME_ENV=("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0")
+fi
+
 # flow_window_origin: prints the window's top-left corner on the display ("X Y").
 flow_window_origin() {
   local WIDTH= HEIGHT= X= Y= SCREEN= WINDOW=

@@ -9,7 +9,7 @@ out="$QB_ROOT/docs/screenshots"
 mkdir -p "$out"
 qb_start_x
 
-qb_start_game
+qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_expect_window "$QB_TITLE" 640 480
 flow_wait_menu
 flow_shot "$out/main_menu.png"
