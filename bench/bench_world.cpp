@@ -256,6 +256,7 @@ BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
 // Prints the runs as usual and keeps the two frame times for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: the figures go into notes
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();

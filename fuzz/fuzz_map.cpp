@@ -98,11 +98,6 @@ void checkRegistration(const Map& map) {
   }
 }
 
-// SDL keeps a few bytes from SDL_SetVideoMode past SDL_Quit, and the
-// suppression for it (tests/support/lsan.supp) needs full stacks to match:
-// SDL itself has no frame pointers.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
   enemyCount = 0;

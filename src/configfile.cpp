@@ -1,5 +1,6 @@
 #include "configfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,9 @@ std::string readWholeFile(const std::string& name) {
   File f(std::fopen(name.c_str(), "rb"), &std::fclose);
   if (!f) throw std::runtime_error("Cannot read \"" + name + "\": " + std::strerror(errno));
   std::string data;
+  struct stat info;
+  if (::fstat(::fileno(f.get()), &info) == 0 && info.st_size > 0)
+    data.reserve(static_cast<size_t>(info.st_size) + 2);  // +2: the NULs load appends
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
@@ -59,17 +63,21 @@ void appendIndent(std::string& out, int depth) {
 ConfigNode::ConfigNode(TYPE type, std::string text) : text(std::move(text)), type(type) {}
 
 ConfigNode::~ConfigNode() {
-  // Move the subtree onto a work list, one level at a time, so that no
+  // Take the subtree apart one array of children at a time, so that no
   // destructor below this one has children left to free: depth costs heap,
   // not stack.
   if (children.empty()) return;
-  std::vector<ConfigNode> pending = std::move(children);
+  std::vector<std::vector<ConfigNode>> pending;
+  pending.push_back(std::move(children));
   while (!pending.empty()) {
-    ConfigNode node = std::move(pending.back());
+    std::vector<ConfigNode> level = std::move(pending.back());
     pending.pop_back();
-    for (ConfigNode& child : node.children) pending.push_back(std::move(child));
-    node.children.clear();
-  }
+    for (ConfigNode& node : level)
+      if (!node.children.empty()) {
+        pending.push_back(std::move(node.children));
+        node.children.clear();
+      }
+  }  // each `level` goes here, its nodes childless
 }
 
 ConfigNode& ConfigNode::addChild(TYPE childType, std::string childText) {
@@ -93,10 +101,17 @@ bool operator==(const ConfigNode& a, const ConfigNode& b) {
 
 ConfigFile::ConfigFile(std::string name) : fileName(std::move(name)), root(ConfigNode::ROOT, fileName) {}
 
-bool ConfigFile::load() { return loadText(readWholeFile(fileName)); }
+bool ConfigFile::load() {
+  text = readWholeFile(fileName);
+  return parseLoaded();
+}
 
 bool ConfigFile::loadText(std::string_view contents) {
   text.assign(contents);
+  return parseLoaded();
+}
+
+bool ConfigFile::parseLoaded() {
   text.append(2, '\0');  // the lexer sees the first as END
   std::string error;
   if (parse(&error)) return true;
@@ -288,36 +303,21 @@ void ConfigFile::save() const {
   // Write beside the file and rename over it, so that a failed write leaves
   // the old file whole.
   const std::string temp = target + ".tmp";
-  auto fail = [&](const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+  // Raises `what` with errno's cause, first removing the temporary if it is ours.
+  auto fail = [&](const std::string& what, bool madeTemp) {
+    const std::string cause = std::strerror(errno);
+    if (madeTemp) ::unlink(temp.c_str());
+    throw std::runtime_error(what + ": " + cause);
   };
   errno = 0;
-  FILE* raw = std::fopen(temp.c_str(), "wb");
-  if (!raw) fail("Cannot write \"" + temp + "\"");
-  File f(raw, &std::fclose);
-  auto discard = [&] {
-    const int saved = errno;
-    f.reset();
-    ::unlink(temp.c_str());
-    errno = saved;
-  };
+  File f(std::fopen(temp.c_str(), "wb"), &std::fclose);
+  if (!f) fail("Cannot write \"" + temp + "\"", false);
   if (std::fwrite(out.data(), 1, out.size(), f.get()) != out.size() || std::fflush(f.get()) != 0 ||
-      ::fsync(::fileno(f.get())) != 0) {
-    discard();
-    fail("Cannot write \"" + temp + "\"");
-  }
-  if (std::fclose(f.release()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    fail("Cannot write \"" + temp + "\"");
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    fail("Cannot rename \"" + temp + "\" to \"" + target + "\"");
-  }
+      ::fsync(::fileno(f.get())) != 0)
+    fail("Cannot write \"" + temp + "\"", true);
+  if (std::fclose(f.release()) != 0) fail("Cannot write \"" + temp + "\"", true);
+  if (std::rename(temp.c_str(), target.c_str()) != 0)
+    fail("Cannot rename \"" + temp + "\" to \"" + target + "\"", true);
 }
 
 // ---- ConfigFile: queries ----

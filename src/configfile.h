@@ -128,6 +128,8 @@ class ConfigFile {
   ConfigNode root;
 
  private:
+  // Appends the two NULs to text and parses it, printing a syntax error.
+  bool parseLoaded();
   // Parses text into root; on a syntax error stores its message in *error.
   bool parse(std::string* error);
 };

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -86,16 +85,22 @@ MapList::MapList(const std::string& dataDir) {
   // whatever directory the files really live in.
   const std::regex pattern("map*.\\.txt$");
   const fs::path root(dataDir);
-  // Directory symlinks are not followed (the iterator's default): a link
-  // back up the tree would otherwise be walked without end.
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::directory_entry& entry = *it;
-    std::error_code ec;
-    // Only files (or links to files) can be levels; directories and links
-    // to directories are never listed.
-    if (!entry.is_regular_file(ec)) continue;
-    const std::string path = "data/" + entry.path().lexically_relative(root).generic_string();
-    if (std::regex_search(path, pattern)) files.push_back(path);
+  try {
+    // Directory symlinks are not followed (the iterator's default): a link
+    // back up the tree would otherwise be walked without end.
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::directory_entry& entry = *it;
+      std::error_code ec;
+      // Only files (or links to files) can be levels; directories and links
+      // to directories are never listed.
+      if (!entry.is_regular_file(ec)) continue;
+      const std::string path = "data/" + entry.path().lexically_relative(root).generic_string();
+      if (std::regex_search(path, pattern)) files.push_back(path);
+    }
+  } catch (...) {
+    // An unreadable directory is fatal to the caller; no list is left current.
+    instance = nullptr;
+    throw;
   }
   std::sort(files.begin(), files.end(), signedBytesLess);
   for (std::string& f : files) f.erase(0, 5);

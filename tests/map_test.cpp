@@ -94,6 +94,8 @@ TEST_F(MapTest, UnplayableLevelsPrintTheirLineAndThrow) {
       {"NUL byte", std::string("==\0", 3), std::string("Unknown char in map: '") + '\0' + "' (x=2, y=0).\n"},
       {"line longer than the first", "===\n=  =\n", "Line too long in map: \"test.txt\" (y=1) has 4 bytes, the first line has 3.\n"},
       {"empty file", "", "Empty map: \"test.txt\".\n"},
+      {"a grid too large to be a level", std::string(4096, ' ') + std::string(1025, '\n'),
+       "Map too large: \"test.txt\" has 4096 x 1025 tiles.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

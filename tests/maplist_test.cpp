@@ -72,6 +72,7 @@ TEST(MapListTest, DirectorySymlinksAreNotFollowed) {
 TEST(MapListTest, UnreadableDataDirectoryThrows) {
   TempDir dir;
   EXPECT_THROW(MapList((dir.path() / "nothing").string()), std::filesystem::filesystem_error);
+  EXPECT_EQ(MapList::instance, nullptr);
 }
 
 TEST(MapListTest, ListedNamesLoad) {
