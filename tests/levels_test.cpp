@@ -507,19 +507,19 @@ TEST(LevelDesign, TheSecondLevelIsClearedThroughAChain) {
   EXPECT_GE(run.chained, 1);
 }
 
-// The second level's crowd behind the wall can be tagged in passing, but
-// holding the attack on it costs more energy than the hero has: it has to be
-// set off by its neighbour's burst.
+// The second level's crowd behind the wall gathers over the hero and can be
+// tagged in passing, but holding the attack on it costs more energy than the
+// hero has: it has to be set off by its neighbour's burst.
 TEST(LevelDesign, TheSecondLevelsCrowdCannotBeAttackedDirectly) {
   World w({sourceDataDir(), true});
   w.game->startLevel("map2.txt");
   const int enemies = enemyCount;
-  std::string out = captureStdout([&] { w.frames(1100); });  // the crowd settles by the divider
   Hero& h = w.hero();
-  int crowd = 0;
-  for (Enemy1* e : w.all<Enemy1>()) crowd += std::fabs(e->x - 352.0f) + std::fabs(e->y - 160.0f) < 1.0f;
-  ASSERT_GE(crowd, 10);
-  h.moveTo(352.0f, 220.5f);  // against the pen's wall, under the crowd
+  h.moveTo(448.0f, 220.5f);  // against the pen's wall, under the crowd
+  std::string out = captureStdout([&] { w.frames(700); });  // it gathers over the hero
+  int overHead = 0;
+  for (Enemy1* e : w.all<Enemy1>()) overHead += std::fabs(e->x - h.x) + std::fabs(e->y - h.y) < 64.0f;
+  ASSERT_GE(overHead, 10);
   w.hold(ACTION_FIRE);
   out = captureStdout([&] { w.frames(90); });
   EXPECT_NE(out.find("add message text=Game Over!"), std::string::npos);

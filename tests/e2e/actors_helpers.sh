@@ -3,15 +3,18 @@
 source "$(dirname "$0")/flow_helpers.sh"
 
 # actors_start_level [KEY...]: starts the game, chooses "Play" and the first
-# level of the list, and waits for the first frame of play (the energy bar).
-# The KEYs (e.g. space for fire) are pressed before the level is chosen, so
-# they are held from the level's first frame; the menus ignore them.
+# level of the list (the level $ACTORS_LEVEL, counted from 1, if set), and
+# waits for the first frame of play (the energy bar). The KEYs (e.g. space
+# for fire) are pressed before the level is chosen, so they are held from the
+# level's first frame; the menus ignore them.
 actors_start_level() {
   qb_start_game "${FLOW_GAME_ENV[@]}"
   qb_wait_window
   flow_wait_menu
   qb_key Return                                     # "Play"
   flow_wait_region 170 134 200 26 '(( max > 200 ))'  # the level list is up
+  local i
+  for ((i = 1; i < ${ACTORS_LEVEL:-1}; i++)); do qb_key Down; sleep 0.1; done
   xdotool windowfocus "$QB_WID"
   local key
   for key in "$@"; do xdotool keydown "$key"; done
