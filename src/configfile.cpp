@@ -303,36 +303,21 @@ void ConfigFile::save() const {
   // Write beside the file and rename over it, so that a failed write leaves
   // the old file whole.
   const std::string temp = target + ".tmp";
-  auto fail = [&](const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+  // Raises `what` with errno's cause, first removing the temporary if it is ours.
+  auto fail = [&](const std::string& what, bool madeTemp) {
+    const std::string cause = std::strerror(errno);
+    if (madeTemp) ::unlink(temp.c_str());
+    throw std::runtime_error(what + ": " + cause);
   };
   errno = 0;
-  FILE* raw = std::fopen(temp.c_str(), "wb");
-  if (!raw) fail("Cannot write \"" + temp + "\"");
-  File f(raw, &std::fclose);
-  auto discard = [&] {
-    const int saved = errno;
-    f.reset();
-    ::unlink(temp.c_str());
-    errno = saved;
-  };
+  File f(std::fopen(temp.c_str(), "wb"), &std::fclose);
+  if (!f) fail("Cannot write \"" + temp + "\"", false);
   if (std::fwrite(out.data(), 1, out.size(), f.get()) != out.size() || std::fflush(f.get()) != 0 ||
-      ::fsync(::fileno(f.get())) != 0) {
-    discard();
-    fail("Cannot write \"" + temp + "\"");
-  }
-  if (std::fclose(f.release()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    fail("Cannot write \"" + temp + "\"");
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    fail("Cannot rename \"" + temp + "\" to \"" + target + "\"");
-  }
+      ::fsync(::fileno(f.get())) != 0)
+    fail("Cannot write \"" + temp + "\"", true);
+  if (std::fclose(f.release()) != 0) fail("Cannot write \"" + temp + "\"", true);
+  if (std::rename(temp.c_str(), target.c_str()) != 0)
+    fail("Cannot rename \"" + temp + "\" to \"" + target + "\"", true);
 }
 
 // ---- ConfigFile: queries ----

@@ -154,7 +154,12 @@ void Game::setState(GameState newState) {
 void Game::startLevel(const std::string& name) {
   // make_unique finishes (the new map current, its hero the view's target)
   // before the assignment releases the old level.
-  level = std::make_unique<Map>(name, dataDir);
+  try {
+    level = std::make_unique<Map>(name, dataDir);
+  } catch (...) {
+    level.reset();  // no longer current: nothing may play on with its hero
+    throw;
+  }
 }
 
 void Game::playFrame() {

@@ -18,7 +18,9 @@ bool InputConfiguration::load(const std::string& fileName) {
   ConfigFile file(fileName);
   if (!file.load()) return false;
 
-  for (const std::string& name : InputManager::instance->getActionNames()) {
+  const std::vector<std::string> names =
+      InputManager::instance ? InputManager::instance->getActionNames() : std::vector<std::string>{};
+  for (const std::string& name : names) {
     const std::string base = "input." + name + ".";
     SInputAction record;
     record.name = name;
@@ -47,6 +49,7 @@ bool InputConfiguration::load(const std::string& fileName) {
 }
 
 void InputConfiguration::apply() {
+  if (!InputManager::instance) return;
   for (const SInputAction& r : records)
     InputManager::instance->bindAction(r.name, r.method, r.keycode, r.joystick, r.button, r.axis,
                                        r.dir, r.threshold);

@@ -1,6 +1,9 @@
 // Entry point: makes the services in their fixed order, then runs the game
 // inside the one handler that catches whatever play throws.
+#include "game.h"
 #include "gameobjectmanager.h"
+#include "inputmanager.h"
+#include "map.h"
 #include "rng.h"
 #include "screen.h"
 #include "soundmanager.h"
@@ -44,9 +47,12 @@ int main(int, char*[]) {
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 
   try {
-    // The input manager and the game controller are made here:
-    //   InputManager input("data/config.txt");
-    //   Game game;  // runs the whole game, returns when the player leaves
+    InputManager input("data/config.txt");
+    Game game;  // runs the whole game, returns when the player leaves
+  } catch (const LevelError&) {
+    // A level that cannot be played ends the game at once; the map has
+    // printed what is wrong with it.
+    return 1;
   } catch (const std::exception& e) {
     std::printf("Unhandled exception: %s\n", e.what());
     SDL_Delay(2000);

@@ -1,0 +1,58 @@
+# The level list: the files under data/ whose path ends like map?.txt, in the
+# byte order of their full paths (so data/extra/map3.txt comes first). Which
+# level each line loads shows in the line a bad level prints; a level with an
+# unknown character ends the game with that line and status 1.
+source "$(dirname "$0")/harness.sh" "$@"
+source "$(dirname "$0")/flow_helpers.sh"
+qb_start_x
+
+data="$QB_WORK/data"
+rm -f "$data"/map*.txt
+mkdir -p "$data/extra"
+# Each bad level has its own character at its own place.
+printf '=====\n=   =\n= # =\n=====\n' >"$data/extra/map3.txt"  # '#' at x=2, y=2
+printf '=====\n=?  =\n=====\n' >"$data/map1.txt"               # '?' at x=1, y=1
+printf '=======\n= @   =\n=     =\n=======\n' >"$data/map2.txt"  # playable
+printf '=\t=\n' >"$data/mapB.txt"                                # a tab at x=1, y=0
+printf 'X\n' >"$data/map10.txt"                                 # not a level file
+printf 'X\n' >"$data/notes.txt"                                 # nor this
+printf 'X\n' >"$data/map1.txt.bak"                              # nor this
+
+# choose N: from the main menu, "Play", then the N-th line (from 0) of the list.
+choose() {
+  qb_start_game "${FLOW_GAME_ENV[@]}"
+  qb_wait_window
+  flow_wait_menu
+  qb_key Return
+  flow_wait_region 170 230 200 26 '(( max > 200 ))'  # the fourth name is up
+  [ "$(flow_region_max 170 262 300 26)" -lt 90 ] || qb_fail "a fifth name in the list"
+  local i
+  for ((i = 0; i < $1; i++)); do qb_key Down; done
+  qb_key Return
+}
+
+# expect_level_error LINE: the run prints LINE only and ends at once with 1.
+expect_level_error() {
+  qb_wait_stdout "$1" 30
+  qb_wait_exit 10
+  qb_expect_status 1
+  [ "$(cat "$QB_OUT")" = "$1" ] || qb_fail "unexpected console output"
+  qb_expect_empty "$QB_ERR"
+}
+
+choose 0
+expect_level_error "Unknown char in map: '#' (x=2, y=2)."
+choose 1
+expect_level_error "Unknown char in map: '?' (x=1, y=1)."
+choose 3
+expect_level_error "Unknown char in map: '	' (x=1, y=0)."
+
+# The third line is the playable level.
+choose 2
+flow_wait_play
+qb_key Escape
+flow_wait_region 170 228 300 26 '(( max > 200 ))'  # "Volume Up" row of the pause menu
+qb_term
+qb_wait_exit 10
+qb_expect_status 0
+qb_pass

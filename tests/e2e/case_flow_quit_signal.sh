@@ -1,0 +1,37 @@
+# Closing the window (SIGTERM, which SDL turns into a quit request) ends the
+# game through the top-level handler: "Unhandled exception: quitting", the
+# window frozen for 2 s, status 0. In a menu and during play.
+source "$(dirname "$0")/harness.sh" "$@"
+source "$(dirname "$0")/flow_helpers.sh"
+qb_start_x
+rm -f "$QB_WORK"/data/map*.txt
+printf '==========\n=        =\n=   @    =\n=        =\n==========\n' >"$QB_WORK/data/map1.txt"
+
+expect_quitting() {
+  local start took
+  start=$(flow_now)
+  qb_term
+  qb_wait_stdout "Unhandled exception: quitting" 10
+  qb_wait_exit 10
+  took=$(flow_elapsed "$start")
+  qb_expect_status 0
+  [ "$(cat "$QB_OUT")" = "Unhandled exception: quitting" ] || qb_fail "unexpected console output"
+  awk -v t="$took" 'BEGIN { exit !(t >= 1.9 && t < 6) }' || qb_fail "ended ${took}s after the signal, not about 2 s"
+}
+
+# In the main menu.
+qb_start_game "${FLOW_GAME_ENV[@]}"
+qb_wait_window
+flow_wait_menu
+expect_quitting
+
+# During play: Play, then the only level.
+qb_start_game "${FLOW_GAME_ENV[@]}"
+qb_wait_window
+flow_wait_menu
+qb_key Return
+flow_wait_row2_empty  # the one-level list is up
+qb_key Return
+flow_wait_play
+expect_quitting
+qb_pass
