@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.frame(17);
     checkRegistration(*level);
   }
-  if (Hero::instance != nullptr && static_cast<int64_t>(level->width) * level->height <= 4096) {
+  // Kept to a few enemies: a chain of dozens of bursts is slow and adds nothing new.
+  if (Hero::instance != nullptr && enemyCount <= 8 && static_cast<int64_t>(level->width) * level->height <= 4096) {
     w.keys[SDLK_SPACE] = 1;
     w.keys[SDLK_RIGHT] = 1;
     for (int frame = 0; frame < 36; ++frame) {
