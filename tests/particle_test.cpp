@@ -1,0 +1,188 @@
+// Particles through the real registry pass and map: their colours, their four
+// images over one second, removal, reflection off walls, and that they leave
+// what they touch alone.
+#include "actors_world.h"
+
+#include "texturemanager.h"
+#include "time.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using actors::World;
+
+namespace {
+
+const char* const kImages[2][4] = {
+    {"particle_green_16.png", "particle_green_16_b.png", "particle_green_16_c.png",
+     "particle_green_16_d.png"},
+    {"particle_red_16.png", "particle_red_16_b.png", "particle_red_16_c.png",
+     "particle_red_16_d.png"},
+};
+
+// 20 x 8 room with nobody in it.
+const char* const kRoom =
+    "====================\n"
+    "=                  =\n"
+    "=                  =\n"
+    "=                  =\n"
+    "=                  =\n"
+    "=                  =\n"
+    "=                  =\n"
+    "====================\n";
+
+bool registered(const World& w, const Particle* p) {
+  for (const Particle* q : w.all<Particle>()) {
+    if (q == p) return true;
+  }
+  return false;
+}
+
+TEST(Particle, ColourComesFromTheCLibraryGeneratorAndPicksTheFirstImage) {
+  World w;
+  w.load(kRoom);
+  std::srand(4242u);
+  std::vector<int> expected;
+  for (int i = 0; i < 16; ++i) expected.push_back(std::rand() % 2);
+  std::srand(4242u);
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(i);
+    Particle& p = Map::spawn<Particle>(64.0f, 64.0f, 10.0f, -20.0f);
+    EXPECT_EQ(p.color, expected[static_cast<size_t>(i)]);
+    EXPECT_EQ(p.texture, TextureManager::instance->getTexture(kImages[p.color][0]));
+    EXPECT_EQ(p.frame, 0);
+    EXPECT_EQ(p.type, GameObject::Type::PARTICLE);
+    EXPECT_EQ(p.drawPriority, GameObject::DrawPriority::PARTICLE);
+    EXPECT_TRUE(p.has(GameObject::COLLIDES));
+    EXPECT_FALSE(p.has(GameObject::COLLIDABLE));
+    EXPECT_EQ(p.vx, 10.0f);
+    EXPECT_EQ(p.vy, -20.0f);
+  }
+}
+
+// At 16 ms a frame: 0.25 s is passed in update 16, 0.5 s in 32, 0.75 s in 47
+// and 1.0 s in 63.
+TEST(Particle, ChangesImageAtQuartersOfItsLifeAndGoesAtTheFirstUpdatePastIt) {
+  World w;
+  w.load(kRoom);
+  Particle* p = &Map::spawn<Particle>(96.0f, 96.0f, 0.0f, 0.0f);
+  struct Row {
+    int update;
+    int frame;
+  };
+  const Row rows[] = {{1, 0},  {15, 0}, {16, 1}, {31, 1}, {32, 2},
+                      {46, 2}, {47, 3}, {62, 3}};
+  int done = 0;
+  const float boxRight = p->box.right;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.update);
+    while (done < r.update) {
+      w.frame();
+      ++done;
+    }
+    ASSERT_TRUE(registered(w, p));
+    EXPECT_EQ(p->frame, r.frame);
+    EXPECT_EQ(p->texture, TextureManager::instance->getTexture(kImages[p->color][r.frame]));
+    EXPECT_EQ(p->box.right, boxRight) << "the box stays the first image's";
+  }
+  w.frame();  // update 63: age 1.008
+  EXPECT_FALSE(registered(w, p)) << "removed at the end of the pass that reached 1 s";
+}
+
+TEST(Particle, AtMostOneImageStepPerUpdateAndTheKillingUpdateStillMoves) {
+  World w;
+  w.load(kRoom);
+  Particle& p = Map::spawn<Particle>(96.0f, 96.0f, 30.0f, 0.0f);
+  p.lifetime = 0.1f;  // every quarter passes in one 1/15 s frame
+  const int expectedFrame[] = {1, 2, 3};
+  for (int f : expectedFrame) {
+    w.services.frame(1.0f / 15.0f);
+    p.update();
+    EXPECT_EQ(p.frame, f);
+    EXPECT_FALSE(p.has(GameObject::KILLED));
+  }
+  const float x0 = p.x;
+  w.services.frame(1.0f / 15.0f);
+  p.update();
+  EXPECT_TRUE(p.has(GameObject::KILLED));
+  EXPECT_GT(p.x, x0) << "the rest of the killing update runs";
+}
+
+// Walls whose faces are 200 px apart: x = 32 and x = 232.
+TEST(Particle, ReflectsOffWallsWithoutLosingSpeed) {
+  struct Case {
+    const char* name;
+    float x, vx;
+    int bounces;
+  };
+  const Case cases[] = {
+      {"slow, once off the right wall", 200.0f, 50.0f, 1},
+      {"fast, off both walls", 120.0f, 400.0f, 2},
+      {"fast leftward", 120.0f, -400.0f, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.load(
+        "============\n"
+        "            \n"
+        "            \n"
+        "            \n"
+        "            \n"
+        "============\n");
+    Map::spawn<Wall>(0.0f, 64.0f, "wall.png");
+    Map::spawn<Wall>(232.0f, 64.0f, "wall.png");
+    Particle* p = &Map::spawn<Particle>(c.x, 72.0f, c.vx, 0.0f);
+    const float width = p->box.right;
+    int bounces = 0;
+    float previousVx = p->vx;
+    for (int i = 0; i < 62; ++i) {
+      w.frame();
+      ASSERT_TRUE(registered(w, p));
+      EXPECT_EQ(std::fabs(p->vx), std::fabs(c.vx));
+      EXPECT_EQ(p->vy, 0.0f);
+      EXPECT_GE(p->x, 32.0f);
+      EXPECT_LE(p->x + width, 232.0f);
+      if (p->vx != previousVx) ++bounces;
+      previousVx = p->vx;
+    }
+    EXPECT_EQ(bounces, c.bounces);
+    w.frame();
+    EXPECT_FALSE(registered(w, p));
+  }
+}
+
+TEST(Particle, PassesOverAFragmentAndLeavesIt) {
+  World w;
+  w.load(kRoom);
+  Powerup& fragment =
+      Map::spawn<Powerup>(160.0f, 96.0f, GameObject::Type::POWERUP, "energy_fragment.png");
+  // Two particles start over it and one flies across it.
+  Map::spawn<Particle>(162.0f, 98.0f, 0.0f, 0.0f);
+  Map::spawn<Particle>(164.0f, 100.0f, 0.0f, 0.0f);
+  Particle& across = Map::spawn<Particle>(100.0f, 100.0f, 90.0f, 0.0f);
+  const float lifetime = fragment.lifetime;
+  w.frames(40);
+  EXPECT_EQ(w.all<Powerup>().size(), 1u);
+  EXPECT_FALSE(fragment.has(GameObject::KILLED));
+  EXPECT_NEAR(fragment.lifetime, lifetime - 40 * World::kDt, 1e-4f);
+  EXPECT_EQ(fragment.x, 160.0f);
+  EXPECT_EQ(across.vx, 90.0f) << "nothing but walls turns a particle";
+}
+
+TEST(Particle, ParticlesNeverMeetEachOther) {
+  World w;
+  w.load(kRoom);
+  Particle& a = Map::spawn<Particle>(100.0f, 100.0f, 50.0f, 0.0f);
+  Particle& b = Map::spawn<Particle>(140.0f, 100.0f, -50.0f, 0.0f);
+  w.frames(50);  // they cross at about 0.4 s
+  EXPECT_EQ(a.vx, 50.0f);
+  EXPECT_EQ(b.vx, -50.0f);
+  EXPECT_GT(a.x, b.x);
+}
+
+}  // namespace
