@@ -1,0 +1,31 @@
+# A hero ringed by enemies that never fights back runs out of energy: "Game
+# Over!" once, and the level goes on.
+source "$(dirname "$0")/harness.sh" "$@"
+source "$(dirname "$0")/actors_helpers.sh"
+rm -f "$QB_WORK"/data/map*.txt
+cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
+====================
+=                  =
+=                  =
+=                  =
+=                  =
+=      xxxxx       =
+=      x   x       =
+=      x @ x       =
+=      x   x       =
+=      xxxxx       =
+=                  =
+=                  =
+=                  =
+=                  =
+====================
+LEVEL
+qb_start_x
+actors_start_level
+qb_wait_stdout "add message text=Game Over!" 60
+sleep 1
+[ "$(grep -cxF "add message text=Game Over!" "$QB_OUT")" = 1 ] || qb_fail "Game Over! more than once"
+qb_running || qb_fail "the game ended with the hero"
+qb_term
+qb_wait_exit 30
+qb_pass
