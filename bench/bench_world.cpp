@@ -14,8 +14,12 @@
 // Allocations are counted by a counting operator new: "allocs/frame" is
 // every C++ heap allocation made inside the timed frames.
 //
-// Run: cmake -S . -B build-bench -DQB_BENCH=ON -DQB_TESTS=OFF &&
+// Run: cmake -S . -B build-bench -DQB_BENCH=ON -DQB_TESTS=OFF -DCMAKE_BUILD_TYPE=Release &&
 //      cmake --build build-bench -j8 --target bench_world && build-bench/bench_world
+// Wall times on a shared machine wander; instruction counts per frame do not:
+//   valgrind --tool=callgrind --toggle-collect='GameObjectManager::updateObjects*'
+//     --toggle-collect='View::draw*' build-bench/bench_world --benchmark_filter='BM_Frame/20$'
+// and divide the collected instructions by the "frames run" it prints.
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
@@ -94,6 +98,7 @@ struct World {
     view = std::make_unique<View>();
   }
   void frame() {
+    ++frames;
     now += 16;
     time->tick();
     objects->updateObjects();
@@ -101,6 +106,7 @@ struct World {
     view->draw();
   }
   uint32_t now = 1000;
+  uint64_t frames = 0;  // all frames run, for instruction counts per frame under callgrind
   std::unique_ptr<Screen> screen;
   std::unique_ptr<::Time> time;
   std::unique_ptr<SoundManager> sound;
@@ -281,6 +287,7 @@ int main(int argc, char** argv) {
   if (small != reporter.times.end() && big != reporter.times.end() && small->second > 0) {
     std::printf("frame time ratio, 1000 x 1000 level / 20 x 15 level: %.3f\n", big->second / small->second);
   }
+  std::printf("frames run: %llu\n", static_cast<unsigned long long>(world().frames));
   benchmark::Shutdown();
   return 0;
 }

@@ -1,13 +1,18 @@
 // Arbitrary bytes as a level file: loaded in-process like the level menu
-// does, then a few frames of play (registry pass, view, draw). A bad level
-// must end in LevelError with everything it had made released; anything
-// else (a crash, a sanitizer report, a leak) is a finding.
+// does, then a few frames of play (registry pass, view, draw). On small
+// levels with a hero, two more seconds follow with fire and right held, so
+// enemies are tagged and burst into particles and energy fragments while
+// the pass runs. A bad level must end in LevelError with everything it had
+// made released; anything else (a crash, a sanitizer report, a leak, an
+// object filed twice or in the wrong tile) is a finding.
 //
 // The services run once, headless, over the game's data directory: found
 // from QB_DATA_DIR, else next to the executable's build directory, else
 // ./data. Without one the objects simply have no images or sounds.
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
+#include "gameobjects/hero.h"
+#include "inputmanager.h"
 #include "map.h"
 #include "screen.h"
 #include "soundmanager.h"
@@ -18,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +72,22 @@ struct World {
     textures = std::make_unique<TextureManager>(dataDir);
     objects = std::make_unique<GameObjectManager>();
     view = std::make_unique<View>();
+    // Scripted keys: "fire" (5) and "right" (3) on two keys of our own table.
+    input = std::make_unique<InputManager>("unused");
+    input->registerAction(3, "right");
+    input->registerAction(5, "fire");
+    input->bindAction("right", KEY, SDLK_RIGHT, 0, 0, 0, 0, 0);
+    input->bindAction("fire", KEY, SDLK_SPACE, 0, 0, 0, 0, 0);
+    input->setKeySource([this] { return std::span<const Uint8>(keys.data(), keys.size()); });
+  }
+
+  void frame(uint32_t ms) {
+    now += ms;
+    input->update();
+    time->tick();
+    objects->updateObjects();
+    view->update();
+    view->draw();
   }
 
   uint32_t now = 1000;
@@ -75,6 +97,8 @@ struct World {
   std::unique_ptr<TextureManager> textures;
   std::unique_ptr<GameObjectManager> objects;
   std::unique_ptr<View> view;
+  std::unique_ptr<InputManager> input;
+  std::array<Uint8, SDLK_LAST> keys{};
 };
 
 World& world() {
@@ -112,13 +136,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   level->pause = [](uint32_t) {};
+  w.keys.fill(0);
   for (int frame = 0; frame < 4; ++frame) {
-    w.now += 17;
-    w.time->tick();
-    w.objects->updateObjects();
-    w.view->update();
-    w.view->draw();
+    w.frame(17);
     checkRegistration(*level);
+  }
+  // Kept to a few enemies: a chain of dozens of bursts is slow and adds nothing new.
+  if (Hero::instance != nullptr && enemyCount <= 8 && static_cast<int64_t>(level->width) * level->height <= 4096) {
+    w.keys[SDLK_SPACE] = 1;
+    w.keys[SDLK_RIGHT] = 1;
+    for (int frame = 0; frame < 36; ++frame) {
+      w.frame(67);  // the longest frame the clock admits: fewer passes per second of play
+      if (frame % 6 == 5) checkRegistration(*level);
+    }
   }
   return 0;
 }

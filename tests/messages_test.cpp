@@ -179,6 +179,28 @@ TEST(MessagesWithoutFont, MessageWithoutTextImageComesAndGoes) {
   EXPECT_GT(frames, 60);  // it rose like any other before it went
 }
 
+TEST_F(MessagesTest, MessageWithNullTextImageIsPlacedAsEmptyAndLeavesAtTheTop) {
+  // A text the font could not render is cached as null.
+  services.textures->textTextures["unrenderable"] = {services.time->getTotalTime(), nullptr};
+  std::string out = captureStdout([] { Messages::add("unrenderable"); });
+  EXPECT_EQ(out, "add message text=unrenderable\n");
+  ASSERT_EQ(Messages::messages.size(), 1u);
+  const Mess& m = *Messages::messages[0];
+  EXPECT_EQ(m.surface, nullptr);
+  EXPECT_EQ(m.rect.x, 320);
+  EXPECT_EQ(m.rect.y, 208);
+  EXPECT_EQ(m.rect.w, 0);
+  EXPECT_EQ(m.rect.h, 0);
+  int frames = 0;
+  while (!Messages::messages.empty() && frames < 200) {
+    play(1, 0.05f);
+    Messages::draw();
+    ++frames;
+  }
+  // Gone once above y = 0: 208 - (0.75 age)^5 < 0 first at 3.90 s.
+  EXPECT_EQ(frames, 78);
+}
+
 TEST_F(MessagesTest, EvictedTextStaysValidWhileTheMessageHoldsIt) {
   Messages::add("Well done!");
   std::weak_ptr<SDL_Surface> held = Messages::messages[0]->surface;

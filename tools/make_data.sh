@@ -1,7 +1,7 @@
 #!/bin/sh
 # Regenerates every picture, sound and the font under data/.
 # Needs: python3 (standard library only), sox with libsox-fmt-all,
-# vorbis-tools, fonts-dejavu-core. Output is deterministic: a rerun writes
+# vorbis-tools, fonts-roboto-unhinted. Output is deterministic: a rerun writes
 # the same images and the same decoded sounds.
 # Usage: tools/make_data.sh
 set -eu

@@ -256,8 +256,8 @@ def redball_shader(x, y):
     # specular highlight
     hx, hy, hz = lx, ly, lz + 1.0
     hl = math.sqrt(hx * hx + hy * hy + hz * hz)
-    spec = max(0.0, (nx * hx + ny * hy + nz * hz) / hl) ** 40
-    c = mix(c, (1.0, 1.0, 1.0), clamp(spec * 1.1))
+    glint = max(0.0, (nx * hx + ny * hy + nz * hz) / hl) ** 40
+    c = mix(c, (1.0, 1.0, 1.0), clamp(glint * 1.1))
     # thin dark rim so the ball reads on any background
     rim = smoothstep(r - 1.3, r - 0.3, d)
     c = mix(c, rgb(60, 0, 6), rim * 0.8)
