@@ -4,8 +4,8 @@
 It looks at the window the way a player does (screenshots) and presses keys
 with xdotool. The hero stands against the pen's wall under the crowd until
 the crowd has gathered over it and tags it with a short press of fire. Then
-it leads the lone enemy to the pen's far end, stands under it and waits for
-the tagged crowd, which follows faster; with the crowd near, it holds fire
+it draws the crowd (which now follows twice as fast as the lone enemy) to
+the pen's right end, goes under the lone enemy and waits for the crowd; with the crowd near, it holds fire
 on the lone enemy until that one shakes, so that its burst sets the crowd
 off. Holding fire on the crowd itself would cost more energy than the hero
 has.
@@ -162,12 +162,14 @@ def main():
         happy = blobs(raw, "happy")
         return min(happy, key=lambda b: b[0])[0] + 1 if happy else None
 
-    # Lead the lone enemy to the pen's far end (it follows the hero), so
-    # that the crowd, which follows faster, arrives there a few seconds later.
+    # Both follow the hero, the tagged crowd twice as fast: standing off to
+    # the right for a while takes the crowd to the pen's right end while the
+    # lone one lags behind; then the hero goes under the lone one and the
+    # crowd needs several seconds to come back.
     for attempt in range(3):
         key("Up", False)
-        tap("Left", 1.0)
-        time.sleep(0.8)
+        tap("Right", 0.8)
+        time.sleep(5)
         settle_under(lone_x, 8, 30)  # back under the pen before pressing up
         key("Up", True)
         pressed()
