@@ -4,7 +4,7 @@
 #include "texturemanager.h"
 #include "view.h"
 
-GameObject::GameObject(float x, float y, const std::string& imageName) : x(x), y(y) {
+GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y) {
   if (imageName.empty()) {
     setDefaultBox();
   } else {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class Map;
 
@@ -42,7 +43,7 @@ class GameObject {
   enum class DrawPriority : int32_t { LOWEST = 0, HERO = 1, ENEMY = 2, PARTICLE = 3, HIGHEST = 4 };
 
   // Empty imageName: default box, no image. Registers with Map::instance.
-  GameObject(float x, float y, const std::string& imageName);
+  GameObject(float x, float y, std::string_view imageName);
   virtual ~GameObject();
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;

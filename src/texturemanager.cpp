@@ -50,11 +50,12 @@ TextureManager::~TextureManager() {
   if (instance == this) instance = nullptr;
 }
 
-SDL_Surface* TextureManager::getTexture(const std::string& name) {
+SDL_Surface* TextureManager::getTexture(std::string_view name) {
   auto it = textures.find(name);
   if (it == textures.end()) {
     // A failed load stays cached as null: the file is not tried again.
-    SurfacePtr loaded(IMG_Load((dataDir_ + "/" + name).c_str()));
+    const std::string path = dataDir_ + "/" + std::string(name);
+    SurfacePtr loaded(IMG_Load(path.c_str()));
     it = textures.emplace(name, std::move(loaded)).first;
   }
   return it->second.get();

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class TextureManager {
@@ -43,12 +44,13 @@ class TextureManager {
   TextureManager& operator=(const TextureManager&) = delete;
 
   // The image "<dataDir>/<name>", loaded on first request. May be null.
-  virtual SDL_Surface* getTexture(const std::string& name);
+  // Takes a view so a cache hit costs no allocation (particles ask every frame).
+  virtual SDL_Surface* getTexture(std::string_view name);
   // The text rendered white with per-pixel alpha; null if rendering failed.
   // Without a font, a 1 x 1 fully transparent 32-bit surface, cached the same.
   virtual SharedSurface getTextTexture(const std::string& text);
 
-  std::map<std::string, SurfacePtr> textures;
+  std::map<std::string, SurfacePtr, std::less<>> textures;  // transparent: looked up by view
   std::unordered_map<std::string, TextTexture> textTextures;
   TTF_Font* font = nullptr;
 

@@ -3,7 +3,7 @@
 #include "soundmanager.h"
 #include "time.h"
 
-Powerup::Powerup(float x, float y, GameObject::Type type, const std::string& imageName)
+Powerup::Powerup(float x, float y, GameObject::Type type, std::string_view imageName)
     : UpdatedGameObject(x, y, imageName) {
   this->type = type;
   flags |= COLLIDABLE;

@@ -9,7 +9,7 @@
 
 class Powerup : public UpdatedGameObject {
  public:
-  Powerup(float x, float y, GameObject::Type type, const std::string& imageName);
+  Powerup(float x, float y, GameObject::Type type, std::string_view imageName);
   const char* className() const override { return "gameobjects.powerup.Powerup"; }
 
   void collide(GameObject& other) override;  // the hero takes it

@@ -18,7 +18,7 @@ float frameTime() { return Time::instance != nullptr ? Time::instance->getFrameT
 
 }  // namespace
 
-UpdatedGameObject::UpdatedGameObject(float x, float y, const std::string& imageName)
+UpdatedGameObject::UpdatedGameObject(float x, float y, std::string_view imageName)
     : GameObject(x, y, imageName) {
   flags |= UPDATED;
 }

@@ -6,7 +6,7 @@
 
 class UpdatedGameObject : public GameObject {
  public:
-  UpdatedGameObject(float x, float y, const std::string& imageName);  // sets UPDATED
+  UpdatedGameObject(float x, float y, std::string_view imageName);  // sets UPDATED
 
   const char* className() const override {
     return "gameobjects.updatedgameobject.UpdatedGameObject";

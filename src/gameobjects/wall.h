@@ -6,6 +6,6 @@
 
 class Wall : public GameObject {
  public:
-  Wall(float x, float y, const std::string& imageName);
+  Wall(float x, float y, std::string_view imageName);
   const char* className() const override { return "gameobjects.wall.Wall"; }
 };
