@@ -52,11 +52,11 @@ void steerAxis(float& v, float a, float dt) {
   }
 }
 
-// The halving is integer division, as the tiles around the hero are found
-// from the image's whole-pixel centre.
-int tileRange(float centre, int last, int& first) {
+// The tiles the attack looks at along one axis: one beyond the reach on
+// each side of the image's centre, kept inside the grid's `count` tiles.
+void attackSpan(float centre, int count, int& first, int& last) {
   first = std::max(static_cast<int>((centre - kReach) / 32.0f) - 1, 0);
-  return std::min(static_cast<int>((centre + kReach) / 32.0f) + 1, last);
+  last = std::min(static_cast<int>((centre + kReach) / 32.0f) + 1, count - 1);
 }
 
 }  // namespace
@@ -128,12 +128,12 @@ void Hero::update() {
 void Hero::attack(float dt) {
   Map* map = Map::instance;
   if (map == nullptr) return;
+  // The centre in whole pixels: the image's size is halved as an integer.
   const float cx = x + static_cast<float>(imageWidth() / 2);
   const float cy = y + static_cast<float>(imageHeight() / 2);
-  int firstCol = 0;
-  int firstRow = 0;
-  const int lastCol = tileRange(cx, map->width - 1, firstCol);
-  const int lastRow = tileRange(cy, map->height - 1, firstRow);
+  int firstCol = 0, lastCol = 0, firstRow = 0, lastRow = 0;
+  attackSpan(cx, map->width, firstCol, lastCol);
+  attackSpan(cy, map->height, firstRow, lastRow);
 
   for (GameObject* o : map->getObjects(firstCol, firstRow, lastCol, lastRow, COLLIDABLE)) {
     if (o->type != Type::ENEMY) continue;
