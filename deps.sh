@@ -8,7 +8,7 @@ set -euo pipefail
 play=(cmake make g++ pkg-config
       libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 test=("${play[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-      xvfb xdotool imagemagick x11-utils)
+      xvfb xdotool imagemagick x11-utils python3)
 
 case "${1:-}" in
   play) wanted=("${play[@]}") ;;
