@@ -2,6 +2,10 @@
 # player's script that looks at the screen tags the crowd through the wall,
 # sets off the lone enemy beside it, and its burst sets the crowd off in turn
 # ("Enemy1 hit by particle.", then "Well done!").
+# A playthrough, not a CTest case: the script plays in real time, so on a
+# loaded two-core machine it can fall behind the game and miss. Run it by hand:
+#   bash tests/e2e/play_pen_level.sh build/quibbleton .
+# (tests/levels_test.cpp clears every level deterministically.)
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/actors_helpers.sh"
 qb_start_x
