@@ -18,6 +18,7 @@
 //      cmake --build build-bench -j8 --target bench_chain &&
 //      build-bench/bench_chain | grep -v "^Enemy1 hit by particle."
 // (the video driver is pinned to SDL's dummy driver; audio likewise).
+#include "datadir.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/particle.h"
@@ -40,18 +41,6 @@
 #include <vector>
 
 namespace {
-
-std::string findDataDir() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("QB_DATA_DIR")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  for (fs::path dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.parent_path();
-       dir = dir.parent_path()) {
-    if (fs::exists(dir / "data" / "wall.png", ec)) return (dir / "data").string();
-  }
-  return "data";
-}
 
 // The headless services, made once, after the drivers are pinned.
 struct Services {

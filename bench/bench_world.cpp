@@ -20,6 +20,7 @@
 //   valgrind --tool=callgrind --toggle-collect='GameObjectManager::updateObjects*'
 //     --toggle-collect='View::draw*' build-bench/bench_world --benchmark_filter='BM_Frame/20$'
 // and divide the collected instructions by the "frames run" it prints.
+#include "datadir.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
@@ -69,17 +70,6 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Services, once, headless
-
-std::string findDataDir() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("QB_DATA_DIR")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  for (fs::path dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path()) {
-    if (fs::exists(dir / "data" / "wall.png", ec)) return (dir / "data").string();
-  }
-  return "data";
-}
 
 struct World {
   World() {

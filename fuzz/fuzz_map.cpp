@@ -9,6 +9,7 @@
 // The services run once, headless, over the game's data directory: found
 // from QB_DATA_DIR, else next to the executable's build directory, else
 // ./data. Without one the objects simply have no images or sounds.
+#include "datadir.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
@@ -34,19 +35,6 @@
 #include <unordered_set>
 
 namespace {
-
-std::string findDataDir() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("QB_DATA_DIR")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.parent_path(); dir = dir.parent_path()) {
-      if (fs::exists(dir / "data" / "wall.png", ec)) return (dir / "data").string();
-    }
-  }
-  return "data";
-}
 
 struct World {
   World() {
