@@ -12,9 +12,9 @@ actors_start_level() {
   qb_wait_window
   flow_wait_menu
   qb_key Return                                     # "Play"
-  flow_wait_region 170 134 200 26 '(( max > 200 ))'  # the level list is up
+  flow_wait_levels
   local i
-  for ((i = 1; i < ${ACTORS_LEVEL:-1}; i++)); do qb_key Down; sleep 0.1; done
+  for ((i = 1; i < ${ACTORS_LEVEL:-1}; i++)); do qb_key Down; done
   xdotool windowfocus "$QB_WID"
   local key
   for key in "$@"; do xdotool keydown "$key"; done
@@ -22,10 +22,34 @@ actors_start_level() {
   flow_wait_play
 }
 
-# actors_glow FILE: how many pixels of a window screenshot glow green or red
-# like the particles (the hero, happy enemies and fragments glow a little
-# too). The energy bar at the top is left out.
+# actors_glow FILE: how many pixels of a window screenshot (.ppm, as
+# flow_shot writes it) glow green or red like the particles (the hero, happy
+# enemies and fragments glow a little too). The energy bar at the top is left
+# out. Counted in Python: ImageMagick's -fx takes seconds per picture, and on
+# a busy machine the sparks are gone by the next one.
 actors_glow() {
-  convert "$1" -crop 640x456+0+24 +repage -fx '((g-r>0.2 && g>0.35) || (r-g>0.2 && r>0.45)) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
-  echo
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0  # P6 header: magic, width, height, maxval
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    if data[pos:pos + 1] == b'#':
+        pos = data.index(b'\n', pos)
+        continue
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+assert fields[0] == b'P6' and fields[3] == b'255', fields
+w, h = int(fields[1]), int(fields[2])
+px = data[pos + 1 + 3 * w * 24:]  # below the bar: rows 24 and down
+n = 0
+for r, g in zip(px[0::3], px[1::3]):
+    # (g - r > 0.2 and g > 0.35) or (r - g > 0.2 and r > 0.45), in 0-255 steps
+    if (g - r > 51 and g > 89) or (r - g > 51 and r > 114):
+        n += 1
+print(n)
+PY
 }

@@ -1,7 +1,7 @@
 # Mid-chain the screen is full of particles: the hero holds fire next to an
 # enemy while three more creep into reach (the first of them about half a
 # second after the attack began); the first burst sets the others
-# off ("Enemy1 hit by particle."), and a screenshot taken then shows the
+# off ("Enemy1 hit by particle."), and screenshots taken then show the
 # sparks. With QB_KEEP_SHOT=<file> the screenshot is kept there.
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/actors_helpers.sh"
@@ -25,26 +25,29 @@ cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
 LEVEL
 qb_start_x
 actors_start_level space  # fire held from the first frame
-before="$QB_WORK/before.png"
-flow_shot "$before"
-qb_wait_stdout "Enemy1 hit by particle." 30
-# The sparks of the first burst spread out over the next few tenths of a
-# second; a busy machine may be slow to take screenshots, so take a few at
-# once and keep the one that shows the most of them.
-for i in 1 2 3 4 5; do
-  sleep 0.08
-  flow_shot "$QB_WORK/shot$i.png"
-done
-glow_mid=0
-mid="$QB_WORK/mid.png"
-for i in 1 2 3 4 5; do
-  glow=$(actors_glow "$QB_WORK/shot$i.png")
-  if [ "$glow" -gt "$glow_mid" ]; then glow_mid=$glow; cp "$QB_WORK/shot$i.png" "$mid"; fi
-done
+# The baseline is the first picture of play the case saw: the hero and the
+# enemies, before any burst.
+before="$QB_WORK/before.ppm"
+cp "$FLOW_LAST_SHOT" "$before"
 glow_before=$(actors_glow "$before")
+qb_wait_stdout "Enemy1 hit by particle." 60
+# The sparks of the first burst spread out over the next second of play, and
+# the bursts it sets off follow; however slowly a busy machine takes
+# screenshots, one of them catches sparks. Keep the one with the most.
+glow_mid=0 shots=0 start=$SECONDS
+mid="$QB_WORK/mid.ppm"
+while :; do
+  flow_shot "$QB_WORK/shot.ppm"
+  shots=$((shots + 1))
+  glow=$(actors_glow "$QB_WORK/shot.ppm")
+  if [ "$glow" -gt "$glow_mid" ]; then glow_mid=$glow; cp "$QB_WORK/shot.ppm" "$mid"; fi
+  # With QB_KEEP_SHOT, a few more shots for the fullest picture.
+  if [ "$glow_mid" -gt $((glow_before + 800)) ] && { [ -z "${QB_KEEP_SHOT:-}" ] || [ "$shots" -ge 8 ]; }; then break; fi
+  [ $((SECONDS - start)) -le 60 ] || break
+done
 xdotool keyup space
-if [ -n "${QB_KEEP_SHOT:-}" ]; then cp "$mid" "$QB_KEEP_SHOT"; fi
-echo "glowing pixels: $glow_before before, $glow_mid mid-chain"
+if [ -n "${QB_KEEP_SHOT:-}" ]; then convert "$mid" "$QB_KEEP_SHOT"; fi
+echo "glowing pixels: $glow_before before, $glow_mid mid-chain (best of $shots screenshots)"
 [ "$glow_mid" -gt $((glow_before + 800)) ] || qb_fail "no sparks on screen: $glow_before before, $glow_mid mid-chain"
 qb_term
 qb_wait_exit 30

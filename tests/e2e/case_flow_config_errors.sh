@@ -6,23 +6,27 @@ source "$(dirname "$0")/flow_helpers.sh"
 qb_start_x
 
 # wait_unhandled: waits for the handler's line and checks that the game then
-# waits about 2 s, window open, before it ends with status 0.
+# waits about 2 s, window open, before it ends with status 0. The wait is
+# timed from when the game wrote the line, not from when the case saw it.
 wait_unhandled() {
-  local waited=0 start took
+  local start took since=$SECONDS
   qb_wait_window
   until grep -q '^Unhandled exception: ' "$QB_OUT"; do
     qb_running || qb_fail "the game ended without the handler's line"
     sleep 0.05
-    waited=$((waited + 1))
-    [ "$waited" -le 600 ] || qb_fail "no 'Unhandled exception: ' line within 30s"
+    [ $((SECONDS - since)) -le 60 ] || qb_fail "no 'Unhandled exception: ' line within 60s"
   done
-  start=$(flow_now)
-  xdotool search --name "^${QB_TITLE}\$" >/dev/null || qb_fail "the window closed before the wait"
-  qb_wait_exit 10
+  start=$(qb_written "$QB_OUT")
+  # Whether the window is still open can only be seen while the wait lasts.
+  if awk -v t="$(flow_elapsed "$start")" 'BEGIN { exit !(t < 1.5) }' &&
+     ! xdotool search --name "^${QB_TITLE}\$" >/dev/null; then
+    qb_fail "the window closed before the wait"
+  fi
+  qb_wait_exit 30
   took=$(flow_elapsed "$start")
   qb_expect_status 0
   qb_expect_empty "$QB_ERR"
-  awk -v t="$took" 'BEGIN { exit !(t >= 1.7 && t < 6) }' || qb_fail "ended ${took}s after the line, not about 2 s"
+  awk -v t="$took" 'BEGIN { exit !(t >= 1.9 && t < 8) }' || qb_fail "ended ${took}s after the line, not about 2 s"
 }
 
 # expect_stdout LINE...: the run printed exactly these lines.

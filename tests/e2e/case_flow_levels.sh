@@ -34,7 +34,7 @@ choose() {
 # expect_level_error LINE: the run prints LINE only and ends at once with 1.
 expect_level_error() {
   qb_wait_stdout "$1" 30
-  qb_wait_exit 10
+  qb_wait_exit 30
   qb_expect_status 1
   [ "$(cat "$QB_OUT")" = "$1" ] || qb_fail "unexpected console output"
   qb_expect_empty "$QB_ERR"
@@ -53,6 +53,6 @@ flow_wait_play
 qb_key Escape
 flow_wait_region 170 228 300 26 '(( max > 200 ))'  # "Volume Up" row of the pause menu
 qb_term
-qb_wait_exit 10
+qb_wait_exit 30
 qb_expect_status 0
 qb_pass

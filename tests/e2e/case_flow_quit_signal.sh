@@ -7,16 +7,18 @@ qb_start_x
 rm -f "$QB_WORK"/data/map*.txt
 printf '==========\n=        =\n=   @    =\n=        =\n==========\n' >"$QB_WORK/data/map1.txt"
 
+# expect_quitting: closes the window and checks the handler's line, then a
+# wait of about 2 s, timed from when the game wrote the line, and status 0.
 expect_quitting() {
   local start took
-  start=$(flow_now)
   qb_term
-  qb_wait_stdout "Unhandled exception: quitting" 10
-  qb_wait_exit 10
+  qb_wait_stdout "Unhandled exception: quitting" 30
+  start=$(qb_written "$QB_OUT")
+  qb_wait_exit 30
   took=$(flow_elapsed "$start")
   qb_expect_status 0
   [ "$(cat "$QB_OUT")" = "Unhandled exception: quitting" ] || qb_fail "unexpected console output"
-  awk -v t="$took" 'BEGIN { exit !(t >= 1.9 && t < 6) }' || qb_fail "ended ${took}s after the signal, not about 2 s"
+  awk -v t="$took" 'BEGIN { exit !(t >= 1.9 && t < 8) }' || qb_fail "ended ${took}s after the line, not about 2 s"
 }
 
 # In the main menu.

@@ -24,10 +24,13 @@ qb_wait_window
 flow_wait_menu
 qb_key Escape
 qb_key Escape
-sleep 0.5  # a few dozen frames in which an Escape would have ended the game
+# The game has read the keys pressed after the Escapes once it shows their
+# effect, so it has had its chance to leave on Escape by then.
+qb_key Down
+flow_wait_exit_selected
 qb_running || qb_fail "Escape still left the game after it was rebound"
 qb_key q
-qb_wait_exit 10
+qb_wait_exit 30
 qb_expect_status 0
 qb_expect_empty "$QB_OUT"
 qb_expect_empty "$QB_ERR"

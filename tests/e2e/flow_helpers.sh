@@ -19,21 +19,25 @@ flow_window_origin() {
   echo "$X $Y"
 }
 
-# flow_shot FILE: a screenshot of the game's window only (640 x 480).
+# flow_shot FILE: a screenshot of the game's window only (640 x 480). The
+# format follows FILE's extension; the helpers below use uncompressed .ppm,
+# which is quicker to write and read on a busy machine than .png.
 flow_shot() {
-  local full="$QB_WORK/full-$$.png" x y
+  local full="$QB_WORK/full-$$.ppm" x y
   read -r x y < <(flow_window_origin)
   qb_screenshot "$full"
-  convert "$full" -crop "640x480+$x+$y" +repage "$1"
+  convert "$full" -crop "640x480+$x+$y" +repage -depth 8 "$1"
   rm -f "$full"
 }
 
+# The last screenshot a flow_wait_* helper looked at (the first to pass its
+# test, once it returns): a picture of the moment the wait ended.
+FLOW_LAST_SHOT="$QB_WORK/last-wait.ppm"
+
 # flow_pixel X Y: the colour ("R G B") at window point (X, Y) right now.
 flow_pixel() {
-  local shot="$QB_WORK/pixel-$$.png"
-  flow_shot "$shot"
-  qb_pixel "$shot" "$1" "$2"
-  rm -f "$shot"
+  flow_shot "$FLOW_LAST_SHOT"
+  qb_pixel "$FLOW_LAST_SHOT" "$1" "$2"
 }
 
 # flow_wait_pixel X Y TEST [TIMEOUT=30]: waits until the colour at window
@@ -67,18 +71,33 @@ flow_now() { date +%s.%N; }
 # flow_elapsed START: seconds since START (from flow_now), with fractions.
 flow_elapsed() { awk -v now="$(flow_now)" -v start="$1" 'BEGIN { printf "%.3f\n", now - start }'; }
 
-# flow_region_max X Y W H: the brightest channel value (0-255) in that
-# rectangle of the window right now.
+# flow_region_max X Y W H [SHOT]: the brightest channel value (0-255) in that
+# rectangle of the window right now (or of the window screenshot SHOT).
 flow_region_max() {
-  local shot="$QB_WORK/region-$$.png"
-  flow_shot "$shot"
+  local shot=${5:-}
+  if [ -z "$shot" ]; then shot="$FLOW_LAST_SHOT"; flow_shot "$shot"; fi
   convert "$shot" -crop "$3x$4+$1+$2" +repage -format '%[fx:round(255*maxima)]' info:
   echo
-  rm -f "$shot"
 }
+
+# flow_region_count X Y W H FX [SHOT]: how many pixels of that rectangle of
+# the window right now (or of the window screenshot SHOT) pass FX, an
+# ImageMagick -fx test over r, g and b (0 to 1), e.g. 'r > 0.9 && g < 0.1'.
+flow_region_count() {
+  local shot=${6:-}
+  if [ -z "$shot" ]; then shot="$FLOW_LAST_SHOT"; flow_shot "$shot"; fi
+  convert "$shot" -crop "$3x$4+$1+$2" +repage -fx "($5) ? 1 : 0" -format '%[fx:round(mean*w*h)]' info:
+  echo
+}
+
+# flow_energy [SHOT]: the hero's energy as the bar shows it: the length in
+# pixels of its red fill, which starts at x = 72 on row 10 to 17.
+flow_energy() { flow_region_count 72 13 500 1 'r > 0.9 && g < 0.1 && b < 0.1' "$@"; }
 
 # flow_wait_region X Y W H TEST [TIMEOUT=30]: waits until the brightest value
 # $max in that rectangle passes TEST, e.g. '(( max > 200 ))' for white text.
+# A fading picture passes such a test only in its first steps, so test for
+# something the previous screen does not show.
 flow_wait_region() {
   local rx=$1 ry=$2 rw=$3 rh=$4 test=$5 timeout=${6:-30} start=$SECONDS max
   [ -n "$QB_WID" ] || qb_wait_window
@@ -91,7 +110,31 @@ flow_wait_region() {
   done
 }
 
+# flow_wait_count X Y W H FX TEST [TIMEOUT=30]: waits until $n, the count of
+# pixels in that rectangle that pass FX (see flow_region_count), passes TEST,
+# e.g. '(( n > 100 ))'.
+flow_wait_count() {
+  local rx=$1 ry=$2 rw=$3 rh=$4 fx=$5 test=$6 timeout=${7:-30} start=$SECONDS n
+  [ -n "$QB_WID" ] || qb_wait_window
+  while :; do
+    qb_running || qb_fail "the game ended while waiting for ${rw}x${rh}+$rx+$ry to pass: $test"
+    n=$(flow_region_count "$rx" "$ry" "$rw" "$rh" "$fx")
+    if eval "$test"; then return 0; fi
+    [ $((SECONDS - start)) -le "$timeout" ] || qb_fail "${rw}x${rh}+$rx+$ry counted $n, never passed: $test"
+    sleep 0.1
+  done
+}
+
 # The second menu row (y 164 to 195): "Exit" in the main menu, the second
 # level in the list. Waiting for it to fill or empty tells the menus apart.
 flow_wait_row2_text() { flow_wait_region 170 166 200 26 '(( max > 200 ))' "${1:-30}"; }
 flow_wait_row2_empty() { flow_wait_region 170 166 200 26 '(( max < 90 ))' "${1:-30}"; }
+
+# flow_wait_levels [TIMEOUT]: waits until the level list is up, after its
+# fade: its first line, selected, reaches past x = 250, where the main menu's
+# "Play" (also selected, also at 202) has ended.
+flow_wait_levels() { flow_wait_region 250 134 50 26 '(( max > 200 ))' "${1:-30}"; }
+
+# flow_wait_exit_selected [TIMEOUT]: waits until the main menu shows "Exit"
+# selected: shifted right to 202, so it reaches past x = 210.
+flow_wait_exit_selected() { flow_wait_region 212 166 30 26 '(( max > 200 ))' "${1:-30}"; }

@@ -144,6 +144,12 @@ qb_wait_stdout() { qb_wait_line "$QB_OUT" "$@"; }
 # qb_wait_stderr LINE [TIMEOUT]: waits for LINE on the game's standard error.
 qb_wait_stderr() { qb_wait_line "$QB_ERR" "$@"; }
 
+# qb_written FILE: when FILE ($QB_OUT or $QB_ERR) was last written, in
+# seconds since the epoch with fractions. The game writes each line as it
+# goes, so once the line awaited is the last one, this is when the game got
+# there, however late a busy machine let the case notice it.
+qb_written() { stat -c %.9Y "$1"; }
+
 # qb_expect_empty FILE: FILE ($QB_OUT or $QB_ERR) is empty.
 qb_expect_empty() {
   [ ! -s "$1" ] || qb_fail "$(basename "$1") is not empty"
@@ -186,11 +192,13 @@ qb_expect_window() {
   [ "$size" = "$2 $3" ] || qb_fail "window size $size, expected $2 $3"
 }
 
-# qb_key KEY [HOLD=0.15]: focuses the window and presses KEY (an X keysym
-# name: Return, Escape, Up, space, p, Prior, Next) for HOLD seconds, long
-# enough for the game to see it held across a few frames.
+# qb_key KEY [HOLD=0.3]: focuses the window and presses KEY (an X keysym
+# name: Return, Escape, Up, space, p, Prior, Next) for HOLD seconds. A press
+# and its release that reach the game between two passes are never seen, and
+# a pass can stall while the display is busy (a screenshot, a loaded
+# machine), so the default hold spans many frames.
 qb_key() {
-  local key=$1 hold=${2:-0.15}
+  local key=$1 hold=${2:-0.3}
   [ -n "$QB_WID" ] || qb_wait_window
   xdotool windowfocus "$QB_WID"
   xdotool keydown "$key"
