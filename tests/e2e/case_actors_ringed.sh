@@ -23,9 +23,10 @@ LEVEL
 qb_start_x
 actors_start_level
 qb_wait_stdout "add message text=Game Over!" 60
-# Frames go on after it: the message, shown at y = 194, rises into the top
-# part of the window above the ring (y 40 to 120) only after about 3 s of play.
-flow_wait_count 200 40 240 80 'r > 0.9 && g > 0.9 && b > 0.9' '(( n > 100 ))' 60
+# Frames go on after it: the message, shown at y = 194, rises into the part
+# of the window above the ring (y 30 to 150, where no enemy ever goes) after
+# about 2.8 s of play and leaves it a second later.
+flow_wait_count 200 30 240 120 'r > 0.9 && g > 0.9 && b > 0.9' '(( n > 100 ))' 60
 [ "$(grep -cxF "add message text=Game Over!" "$QB_OUT")" = 1 ] || qb_fail "Game Over! more than once"
 qb_running || qb_fail "the game ended with the hero"
 qb_term

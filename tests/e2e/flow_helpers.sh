@@ -21,13 +21,10 @@ flow_window_origin() {
 
 # flow_shot FILE: a screenshot of the game's window only (640 x 480). The
 # format follows FILE's extension; the helpers below use uncompressed .ppm,
-# which is quicker to write and read on a busy machine than .png.
+# which is quicker to write and read on a busy machine than .png. One grab
+# of the window itself: on a busy machine every process started counts.
 flow_shot() {
-  local full="$QB_WORK/full-$$.ppm" x y
-  read -r x y < <(flow_window_origin)
-  qb_screenshot "$full"
-  convert "$full" -crop "640x480+$x+$y" +repage -depth 8 "$1"
-  rm -f "$full"
+  import -window "$QB_WID" -depth 8 "$1"
 }
 
 # The last screenshot a flow_wait_* helper looked at (the first to pass its
