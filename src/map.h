@@ -24,6 +24,7 @@
 #pragma once
 
 #include "gameobject.h"
+#include "levelformat.h"
 #include "objectlist.h"
 
 #include <cstdint>
@@ -119,7 +120,7 @@ class Map {
   std::function<void(uint32_t)> pause = [](uint32_t ms) { SDL_Delay(ms); };
 
   // Largest grid a level may have, in tiles.
-  static constexpr int64_t kMaxTiles = int64_t{1} << 22;  // e.g. 2048 x 2048; 64 MB of tiles
+  static constexpr int64_t kMaxTiles = levelformat::kMaxTiles;  // 64 MB of tiles
 
   std::vector<std::vector<ObjectList>> tiles;  // [row][column]
   int32_t width = 0;
