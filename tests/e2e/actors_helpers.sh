@@ -15,7 +15,6 @@ actors_start_level() {
   flow_wait_levels
   local i
   for ((i = 1; i < ${ACTORS_LEVEL:-1}; i++)); do qb_key Down; done
-  xdotool windowfocus "$QB_WID"
   local key
   for key in "$@"; do xdotool keydown "$key"; done
   qb_key Return                                     # its first level

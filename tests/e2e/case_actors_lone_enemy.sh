@@ -25,7 +25,6 @@ cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
 LEVEL
 qb_start_x
 actors_start_level
-xdotool windowfocus "$QB_WID"
 xdotool keydown space  # tagged at once, shaking after about a second of attack
 # Three readings in a row that agree, 50 or more below the full 500: the bar
 # has stopped, not merely been read twice within one frame.

@@ -107,16 +107,25 @@ qb_running() {
 }
 
 # qb_wait_exit [TIMEOUT=30]: waits for the game to end and sets QB_STATUS to
-# its exit status (128+N when a signal N killed it).
+# its exit status (128+N when a signal N killed it). It blocks in `wait`, so
+# it returns the moment the game ends, however busy the machine; a watchdog
+# ends a game that outlives the timeout.
 qb_wait_exit() {
-  local timeout=${1:-30} waited=0
-  while qb_running; do
-    sleep 0.1
-    waited=$((waited + 1))
-    [ "$waited" -le $((timeout * 10)) ] || qb_fail "the game did not exit within ${timeout}s"
-  done
-  local rc=0
+  local timeout=${1:-30} rc=0 fired="$QB_WORK/run$QB_RUN.watchdog" watchdog
+  # The watchdog sleeps in `read` on a fifo nobody writes, not in a sleep
+  # process that would outlive it (and hold the case's output open).
+  [ -p "$QB_WORK/watchdog.fifo" ] || mkfifo "$QB_WORK/watchdog.fifo"
+  (
+    exec 3<>"$QB_WORK/watchdog.fifo"
+    read -r -t "$timeout" -u 3 || true
+    : >"$fired"
+    kill -KILL "$QB_GAME_PID" 2>/dev/null
+  ) >/dev/null 2>&1 &
+  watchdog=$!
   wait "$QB_GAME_PID" || rc=$?
+  kill "$watchdog" 2>/dev/null || true
+  wait "$watchdog" 2>/dev/null || true
+  [ ! -e "$fired" ] || qb_fail "the game did not exit within ${timeout}s"
   QB_STATUS=$rc
   echo "$rc" >"$QB_STATUS_FILE"
 }
@@ -156,7 +165,8 @@ qb_expect_empty() {
 }
 
 # qb_wait_window [TIMEOUT=30]: waits for the game's window (found by its
-# title) and sets QB_WID to its X window id.
+# title), sets QB_WID to its X window id and gives it the keyboard focus, once:
+# every later focus change would make SDL forget the keys held down.
 qb_wait_window() {
   local timeout=${1:-30} waited=0
   until QB_WID=$(xdotool search --name "^${QB_TITLE}\$" 2>/dev/null | head -n 1) && [ -n "$QB_WID" ]; do
@@ -165,6 +175,7 @@ qb_wait_window() {
     waited=$((waited + 1))
     [ "$waited" -le $((timeout * 10)) ] || qb_fail "no window within ${timeout}s"
   done
+  xdotool windowfocus "$QB_WID"
 }
 
 # qb_expect_no_window: no window of the game exists on the display.
@@ -192,7 +203,7 @@ qb_expect_window() {
   [ "$size" = "$2 $3" ] || qb_fail "window size $size, expected $2 $3"
 }
 
-# qb_key KEY [HOLD=0.3]: focuses the window and presses KEY (an X keysym
+# qb_key KEY [HOLD=0.3]: presses KEY in the focused window (an X keysym
 # name: Return, Escape, Up, space, p, Prior, Next) for HOLD seconds. A press
 # and its release that reach the game between two passes are never seen, and
 # a pass can stall while the display is busy (a screenshot, a loaded
@@ -200,7 +211,6 @@ qb_expect_window() {
 qb_key() {
   local key=$1 hold=${2:-0.3}
   [ -n "$QB_WID" ] || qb_wait_window
-  xdotool windowfocus "$QB_WID"
   xdotool keydown "$key"
   sleep "$hold"
   xdotool keyup "$key"
