@@ -13,8 +13,7 @@ actors_start_level() {
   flow_wait_menu
   qb_key Return                                     # "Play"
   flow_wait_levels
-  local i
-  for ((i = 1; i < ${ACTORS_LEVEL:-1}; i++)); do qb_key Down; done
+  flow_select $((${ACTORS_LEVEL:-1} - 1))
   local key
   for key in "$@"; do xdotool keydown "$key"; done
   qb_key Return                                     # its first level

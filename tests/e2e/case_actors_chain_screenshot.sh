@@ -32,17 +32,20 @@ cp "$FLOW_LAST_SHOT" "$before"
 glow_before=$(actors_glow "$before")
 qb_wait_stdout "Enemy1 hit by particle." 60
 # The sparks of the first burst spread out over the next second of play, and
-# the bursts it sets off follow; however slowly a busy machine takes
-# screenshots, one of them catches sparks. Keep the one with the most.
+# the bursts it sets off follow. Screenshots are taken back to back in
+# batches (grabbing is quick, counting is not) and counted afterwards, so
+# even a busy machine catches sparks; the one with the most is kept.
 glow_mid=0 shots=0 start=$SECONDS
 mid="$QB_WORK/mid.ppm"
 while :; do
-  flow_shot "$QB_WORK/shot.ppm"
-  shots=$((shots + 1))
-  glow=$(actors_glow "$QB_WORK/shot.ppm")
-  if [ "$glow" -gt "$glow_mid" ]; then glow_mid=$glow; cp "$QB_WORK/shot.ppm" "$mid"; fi
-  # With QB_KEEP_SHOT, a few more shots for the fullest picture.
-  if [ "$glow_mid" -gt $((glow_before + 800)) ] && { [ -z "${QB_KEEP_SHOT:-}" ] || [ "$shots" -ge 8 ]; }; then break; fi
+  batch=$SECONDS
+  for ((i = 0; i < 12 && SECONDS - batch < 3; i++)); do flow_shot "$QB_WORK/shot$i.ppm"; done
+  for ((j = 0; j < i; j++)); do
+    shots=$((shots + 1))
+    glow=$(actors_glow "$QB_WORK/shot$j.ppm")
+    if [ "$glow" -gt "$glow_mid" ]; then glow_mid=$glow; cp "$QB_WORK/shot$j.ppm" "$mid"; fi
+  done
+  [ "$glow_mid" -le $((glow_before + 800)) ] || break
   [ $((SECONDS - start)) -le 60 ] || break
 done
 xdotool keyup space

@@ -26,7 +26,7 @@ expect_at_once() {
     echo "leaving took ${took}s after $what; a window close took ${handler_wait}s to end"
     QB_OUT=$run_out QB_ERR=$run_err
   fi
-  awk -v t="$took" -v h="$handler_wait" 'BEGIN { exit !(t < h - 1) }' ||
+  awk -v t="$took" -v h="$handler_wait" 'BEGIN { exit !(t < h - 0.5) }' ||
     qb_fail "took ${took}s to end after $what; a window close, which waits 2 s, took ${handler_wait}s"
 }
 

@@ -26,8 +26,7 @@ choose() {
   qb_key Return
   flow_wait_region 170 230 200 26 '(( max > 200 ))'  # the fourth name is up
   [ "$(flow_region_max 170 262 300 26)" -lt 90 ] || qb_fail "a fifth name in the list"
-  local i
-  for ((i = 0; i < $1; i++)); do qb_key Down; done
+  flow_select "$1"
   qb_key Return
 }
 

@@ -87,10 +87,6 @@ flow_region_count() {
   echo
 }
 
-# flow_energy [SHOT]: the hero's energy as the bar shows it: the length in
-# pixels of its red fill, which starts at x = 72 on row 10 to 17.
-flow_energy() { flow_region_count 72 13 500 1 'r > 0.9 && g < 0.1 && b < 0.1' "$@"; }
-
 # flow_wait_region X Y W H TEST [TIMEOUT=30]: waits until the brightest value
 # $max in that rectangle passes TEST, e.g. '(( max > 200 ))' for white text.
 # A fading picture passes such a test only in its first steps, so test for
@@ -126,6 +122,32 @@ flow_wait_count() {
 # level in the list. Waiting for it to fill or empty tells the menus apart.
 flow_wait_row2_text() { flow_wait_region 170 166 200 26 '(( max > 200 ))' "${1:-30}"; }
 flow_wait_row2_empty() { flow_wait_region 170 166 200 26 '(( max < 90 ))' "${1:-30}"; }
+
+# flow_select ROW: presses Down until line ROW (from 0) of the menu on show
+# is the selected one, line after line from the first. A selected line is
+# drawn from x = 202 instead of 170, so its start (x 172 to 198) is dark.
+# A press and release that both fall between two passes of the game are
+# never seen (a busy machine can stall a pass), so a Down whose effect has
+# not shown after a long wait is pressed again, as a player would.
+flow_select() {
+  local row i try y
+  for ((row = 1; row <= $1; row++)); do
+    y=$((134 + 32 * row))
+    for try in 1 2 3; do
+      qb_key Down
+      i=0
+      until [ "$(flow_region_max 172 "$y" 26 26)" -lt 90 ]; do
+        qb_running || qb_fail "the game ended while line $row was being selected"
+        i=$((i + 1))
+        [ "$i" -le 20 ] || break
+        sleep 0.5
+      done
+      [ "$i" -gt 20 ] || continue 2
+      echo "line $row not selected yet: pressing Down again"
+    done
+    qb_fail "line $row never became the selected one"
+  done
+}
 
 # flow_wait_levels [TIMEOUT]: waits until the level list is up, after its
 # fade: its first line, selected, reaches past x = 250, where the main menu's

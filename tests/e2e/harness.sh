@@ -91,6 +91,10 @@ qb_start_game() {
   : >"$QB_OUT"; : >"$QB_ERR"
   (
     cd "$QB_WORK"
+    # Mesa's software GL, which draws the window under Xvfb, renders on one
+    # thread per core by default: on a busy machine every frame then waits
+    # for a dozen threads to be scheduled. One thread draws 640 x 480 easily.
+    export LP_NUM_THREADS=0
     export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS="unix:path=$QB_WORK/no-session-bus"
     exec env "$@" "$QB_BIN" >"$QB_OUT" 2>"$QB_ERR" </dev/null
   ) &
