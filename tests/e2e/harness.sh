@@ -83,6 +83,7 @@ qb_start_game() {
     qb_fail "qb_start_game: the previous run is still going"
   fi
   QB_RUN=$((QB_RUN + 1))
+  QB_START_ARGS=("$@")
   QB_OUT="$QB_WORK/run$QB_RUN.stdout"
   QB_ERR="$QB_WORK/run$QB_RUN.stderr"
   QB_STATUS_FILE="$QB_WORK/run$QB_RUN.status"
@@ -172,9 +173,22 @@ qb_expect_empty() {
 # title), sets QB_WID to its X window id and gives it the keyboard focus, once:
 # every later focus change would make SDL forget the keys held down.
 qb_wait_window() {
-  local timeout=${1:-30} waited=0
+  local timeout=${1:-30} waited=0 retried=
   until QB_WID=$(xdotool search --name "^${QB_TITLE}\$" 2>/dev/null | head -n 1) && [ -n "$QB_WID" ]; do
-    qb_running || qb_fail "the game ended before its window appeared"
+    if ! qb_running; then
+      # On a heavily loaded machine SDL now and then fails to open the X
+      # display that is plainly there (the cause is not known); the start
+      # is tried once more, and says so.
+      if [ -z "$retried" ] && grep -qxF "Error: Couldn't initialize SDL" "$QB_ERR" &&
+         xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "run $QB_RUN could not open the display ($DISPLAY answers): starting the game again" >&2
+        retried=1
+        wait "$QB_GAME_PID" 2>/dev/null || true
+        qb_start_game "${QB_START_ARGS[@]}"
+        continue
+      fi
+      qb_fail "the game ended before its window appeared"
+    fi
     sleep 0.1
     waited=$((waited + 1))
     [ "$waited" -le $((timeout * 10)) ] || qb_fail "no window within ${timeout}s"
