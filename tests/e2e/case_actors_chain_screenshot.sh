@@ -29,13 +29,14 @@ actors_start_level space  # fire held from the first frame
 # enemies, before any burst.
 before="$QB_WORK/before.ppm"
 cp "$FLOW_LAST_SHOT" "$before"
-glow_before=$(actors_glow "$before")
 qb_wait_stdout "Enemy1 hit by particle." 60
 # The sparks of the first burst spread out over the next second of play, and
 # the bursts it sets off follow. Screenshots are taken back to back in
 # batches (grabbing is quick, counting is not) and counted afterwards, so
 # even a busy machine catches sparks; the one with the most is kept.
-glow_mid=0 shots=0 start=$SECONDS
+# The baseline is counted after the first batch, so that nothing stands
+# between seeing the line and the first screenshot.
+glow_before= glow_mid=0 shots=0 start=$SECONDS
 mid="$QB_WORK/mid.ppm"
 while :; do
   batch=$SECONDS
@@ -45,6 +46,7 @@ while :; do
     glow=$(actors_glow "$QB_WORK/shot$j.ppm")
     if [ "$glow" -gt "$glow_mid" ]; then glow_mid=$glow; cp "$QB_WORK/shot$j.ppm" "$mid"; fi
   done
+  [ -n "$glow_before" ] || glow_before=$(actors_glow "$before")
   [ "$glow_mid" -le $((glow_before + 800)) ] || break
   [ $((SECONDS - start)) -le 60 ] || break
 done

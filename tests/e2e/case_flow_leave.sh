@@ -47,8 +47,7 @@ expect_at_once "$took" Escape
 qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_wait_window
 flow_wait_menu
-qb_key Down
-flow_wait_exit_selected
+flow_select 1
 qb_key Return
 start=$(flow_now)
 qb_wait_exit 30

@@ -26,8 +26,7 @@ qb_key Escape
 qb_key Escape
 # The game has read the keys pressed after the Escapes once it shows their
 # effect, so it has had its chance to leave on Escape by then.
-qb_key Down
-flow_wait_exit_selected
+flow_select 1  # "Exit"
 qb_running || qb_fail "Escape still left the game after it was rebound"
 qb_key q
 qb_wait_exit 30

@@ -154,6 +154,3 @@ flow_select() {
 # "Play" (also selected, also at 202) has ended.
 flow_wait_levels() { flow_wait_region 250 134 50 26 '(( max > 200 ))' "${1:-30}"; }
 
-# flow_wait_exit_selected [TIMEOUT]: waits until the main menu shows "Exit"
-# selected: shifted right to 202, so it reaches past x = 210.
-flow_wait_exit_selected() { flow_wait_region 212 166 30 26 '(( max > 200 ))' "${1:-30}"; }

@@ -193,7 +193,7 @@ qb_wait_window() {
     waited=$((waited + 1))
     [ "$waited" -le $((timeout * 10)) ] || qb_fail "no window within ${timeout}s"
   done
-  xdotool windowfocus "$QB_WID"
+  xdotool windowfocus "$QB_WID" 2>/dev/null || true  # it may be gone already
 }
 
 # qb_expect_no_window: no window of the game exists on the display.
@@ -221,13 +221,13 @@ qb_expect_window() {
   [ "$size" = "$2 $3" ] || qb_fail "window size $size, expected $2 $3"
 }
 
-# qb_key KEY [HOLD=0.3]: presses KEY in the focused window (an X keysym
+# qb_key KEY [HOLD=0.5]: presses KEY in the focused window (an X keysym
 # name: Return, Escape, Up, space, p, Prior, Next) for HOLD seconds. A press
 # and its release that reach the game between two passes are never seen, and
 # a pass can stall while the display is busy (a screenshot, a loaded
 # machine), so the default hold spans many frames.
 qb_key() {
-  local key=$1 hold=${2:-0.3}
+  local key=$1 hold=${2:-0.5}
   [ -n "$QB_WID" ] || qb_wait_window
   xdotool keydown "$key"
   sleep "$hold"
