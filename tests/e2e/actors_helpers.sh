@@ -25,8 +25,9 @@ actors_start_level() {
 # enemies and fragments glow a little too). The energy bar at the top is left
 # out. Counted in Python: ImageMagick's -fx takes seconds per picture, and on
 # a busy machine the sparks are gone by the next one.
+ACTORS_PYTHON=$(command -v /usr/bin/python3 || command -v python3)  # no shims: each call counts
 actors_glow() {
-  python3 - "$1" <<'PY'
+  "$ACTORS_PYTHON" - "$1" <<'PY'
 import sys
 data = open(sys.argv[1], 'rb').read()
 fields, pos = [], 0  # P6 header: magic, width, height, maxval

@@ -58,16 +58,30 @@ qb_pass() {
   exit 0
 }
 
-# qb_start_x: starts a private Xvfb (1024x768x24) on a display number it picks
-# itself (-displayfd), so parallel cases never collide, and exports DISPLAY.
+# qb_start_x: starts a private Xvfb (1024x768x24) and exports DISPLAY. The
+# display number is drawn at random from a wide range rather than taken as
+# the lowest free one: other users of the machine start servers of their own,
+# and two servers that both believe they own one number (lock files can look
+# stale across process namespaces) send each other's clients astray. A server
+# that finds its number in use is replaced by one on another number.
 qb_start_x() {
-  local fifo="$QB_WORK/displayfd"
+  local fifo="$QB_WORK/displayfd" try n
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$QB_WORK/xvfb.log" 2>&1 &
-  QB_XVFB_PID=$!
-  local n
-  read -r -t 30 n <"$fifo" || qb_fail "Xvfb did not start: $(cat "$QB_WORK/xvfb.log")"
-  export DISPLAY=":$n"
+  for try in 1 2 3 4 5 6 7 8; do
+    n=$((1000 + (RANDOM * 32768 + RANDOM) % 30000))
+    [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+    Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$QB_WORK/xvfb.log" 2>&1 &
+    QB_XVFB_PID=$!
+    if read -r -t 30 _ <"$fifo" && kill -0 "$QB_XVFB_PID" 2>/dev/null &&
+       ! grep -qi 'already running\|already active' "$QB_WORK/xvfb.log"; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill -TERM "$QB_XVFB_PID" 2>/dev/null || true
+    wait "$QB_XVFB_PID" 2>/dev/null || true
+    QB_XVFB_PID=
+  done
+  qb_fail "Xvfb did not start: $(cat "$QB_WORK/xvfb.log")"
 }
 
 # qb_start_game [ENV-ARGS...]: starts the game in the background in $QB_WORK,
