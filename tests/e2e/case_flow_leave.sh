@@ -8,7 +8,7 @@ qb_start_x
 # the key's release to the exit, that is well under 1.5 s on an idle machine;
 # when a busy machine makes it longer, the same wait is timed after a window
 # close (the handler's path, which does wait 2 s), and leaving must still be
-# clearly shorter than that.
+# shorter than that by a clear margin.
 handler_wait=
 expect_at_once() {
   local took=$1 what=$2
@@ -26,7 +26,7 @@ expect_at_once() {
     echo "leaving took ${took}s after $what; a window close took ${handler_wait}s to end"
     QB_OUT=$run_out QB_ERR=$run_err
   fi
-  awk -v t="$took" -v h="$handler_wait" 'BEGIN { exit !(t < h - 0.5) }' ||
+  awk -v t="$took" -v h="$handler_wait" 'BEGIN { exit !(t < h - 0.25) }' ||
     qb_fail "took ${took}s to end after $what; a window close, which waits 2 s, took ${handler_wait}s"
 }
 

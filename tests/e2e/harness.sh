@@ -130,20 +130,28 @@ qb_running() {
 # it returns the moment the game ends, however busy the machine; a watchdog
 # ends a game that outlives the timeout.
 qb_wait_exit() {
-  local timeout=${1:-30} rc=0 fired="$QB_WORK/run$QB_RUN.watchdog" watchdog
-  # The watchdog sleeps in `read` on a fifo nobody writes, not in a sleep
-  # process that would outlive it (and hold the case's output open).
-  [ -p "$QB_WORK/watchdog.fifo" ] || mkfifo "$QB_WORK/watchdog.fifo"
+  local timeout=${1:-30} rc=0 fired watchdog fifo wake
+  QB_WAITS=$((${QB_WAITS:-0} + 1))
+  fired="$QB_WORK/wait$QB_WAITS.fired" fifo="$QB_WORK/wait$QB_WAITS.fifo"
+  # The watchdog sleeps in `read` on a fifo of its own, not in a sleep
+  # process that would outlive it (and hold the case's output open), and is
+  # told to stand down through that fifo rather than killed: a subshell
+  # killed before it has settled can still run this shell's exit trap.
+  mkfifo "$fifo"
   (
-    exec 3<>"$QB_WORK/watchdog.fifo"
-    read -r -t "$timeout" -u 3 || true
-    : >"$fired"
-    kill -KILL "$QB_GAME_PID" 2>/dev/null
+    trap - EXIT
+    exec 3<>"$fifo"
+    if ! read -r -t "$timeout" -u 3; then
+      : >"$fired"
+      kill -KILL "$QB_GAME_PID" 2>/dev/null
+    fi
   ) >/dev/null 2>&1 &
   watchdog=$!
   wait "$QB_GAME_PID" || rc=$?
-  kill "$watchdog" 2>/dev/null || true
+  exec {wake}<>"$fifo"
+  echo >&"$wake"
   wait "$watchdog" 2>/dev/null || true
+  exec {wake}>&-
   [ ! -e "$fired" ] || qb_fail "the game did not exit within ${timeout}s"
   QB_STATUS=$rc
   echo "$rc" >"$QB_STATUS_FILE"
