@@ -7,9 +7,9 @@
 // when the sparks thin out the scene is built again (untimed).
 //
 //   BM_ChainPass   the registry's pass (update, collide, remove) per frame
-//   BM_ChainDraw   the background and the view's drawing of those frames
-//   BM_ChainFrame  a whole frame of play but the flip: clock, pass, view,
-//                  messages, background, objects
+//   BM_ChainDraw   the drawing half of those frames (background, objects)
+//   BM_ChainFrame  a whole frame of play but the flip: frame::simulate
+//                  (clock, pass, view, messages) and frame::draw
 //
 // Each reports "particles" (alive in the measured frames, on average) and
 // "budget%" (mean time of the measured frames as a share of 16 ms).
@@ -19,6 +19,7 @@
 //      build-bench/bench_chain | grep -v "^Enemy1 hit by particle."
 // (the video driver is pinned to SDL's dummy driver; audio likewise).
 #include "datadir.h"
+#include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/particle.h"
@@ -101,20 +102,14 @@ size_t aliveParticles() {
   return n;
 }
 
-// One frame's steps, as the game controller runs them (drawing apart).
-void tickAndPass() {
-  Services& s = services();
-  s.now += kFrameMs;
-  s.time->tick();
-  s.objects->updateObjects();
+// The simulating half of a frame of play, as the game runs it.
+void simulate() {
+  services().now += kFrameMs;
+  frame::simulate();
 }
 
-void draw() {
-  Services& s = services();
-  SDL_Rect at{0, 0, 0, 0};
-  SDL_BlitSurface(s.background, nullptr, s.screen->surface, &at);
-  s.view->draw();
-}
+// The drawing half: background, objects, (no hero, so no) energy bar, messages.
+void draw() { frame::draw(services().background); }
 
 // The chain, from the first enemy set off to a frame with enough sparks.
 class Chain {
@@ -125,7 +120,7 @@ class Chain {
     for (int guard = 0; guard < 1000; ++guard) {
       if (map_ && aliveParticles() >= kMeasuredFrom) return;
       if (!map_ || (peaked_ && aliveParticles() < kMeasuredFrom) || frames_ > 400) build();
-      tickAndPass();
+      simulate();
       ++frames_;
     }
   }
@@ -199,7 +194,7 @@ void BM_ChainDraw(benchmark::State& state) {
     seconds += dt;
     // Each frame is drawn four times, then the chain moves on a frame.
     if (++drawn % 4 == 0) {
-      tickAndPass();
+      simulate();
       chain.measured();
     }
   }
@@ -214,11 +209,8 @@ void BM_ChainFrame(benchmark::State& state) {
     chain.toPeak();
     particles += static_cast<double>(aliveParticles());
     const auto t0 = SteadyClock::now();
-    tickAndPass();
-    services().view->update();
-    Messages::update();
+    simulate();
     draw();
-    Messages::draw();
     const double dt = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     state.SetIterationTime(dt);
     seconds += dt;

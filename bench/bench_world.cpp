@@ -1,6 +1,6 @@
 // The cost of a frame of play must not grow with the size of the level.
 //
-// BM_Frame runs one frame (frame clock, registry pass, view update, draw) on a
+// BM_Frame runs one frame (frame clock, registry pass, view, messages, draw) on a
 // 20 x 15 level and on a 1000 x 1000 level that holds the same 20 x 15 room
 // around the view, with walls scattered over the rest of it. The room has
 // walls, six enemies pressing against a walled-in hero and 40 sparks bouncing
@@ -21,6 +21,7 @@
 //     --toggle-collect='View::draw*' build-bench/bench_world --benchmark_filter='BM_Frame/20$'
 // and divide the collected instructions by the "frames run" it prints.
 #include "datadir.h"
+#include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
@@ -87,13 +88,13 @@ struct World {
     objects = std::make_unique<GameObjectManager>();
     view = std::make_unique<View>();
   }
+  // A frame of play as the game runs it, but with no background: that blit
+  // costs the same on every level and would only blur the ratio.
   void frame() {
     ++frames;
     now += 16;
-    time->tick();
-    objects->updateObjects();
-    view->update();
-    view->draw();
+    frame::simulate();
+    frame::draw(nullptr);
   }
   uint32_t now = 1000;
   uint64_t frames = 0;  // all frames run, for instruction counts per frame under callgrind

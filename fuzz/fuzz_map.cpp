@@ -10,6 +10,7 @@
 // from QB_DATA_DIR, else next to the executable's build directory, else
 // ./data. Without one the objects simply have no images or sounds.
 #include "datadir.h"
+#include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
@@ -69,13 +70,12 @@ struct World {
     input->setKeySource([this] { return std::span<const Uint8>(keys.data(), keys.size()); });
   }
 
+  // A frame of play as the game runs it (no background to draw).
   void frame(uint32_t ms) {
     now += ms;
     input->update();
-    time->tick();
-    objects->updateObjects();
-    view->update();
-    view->draw();
+    frame::simulate();
+    frame::draw(nullptr);
   }
 
   uint32_t now = 1000;

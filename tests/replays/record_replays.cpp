@@ -28,7 +28,7 @@ class Session {
   Session(const std::string& path, uint32_t seed)
       : world_({"data", false}), recorder_(path) {
     recorder_.start(seed, *world_.services.time, *world_.input);
-    game_ = std::make_unique<Game>(Game::NoLoop{});
+    game_ = std::make_unique<Game>(Game::NoLoop{}, "data");
   }
   ~Session() {
     game_->level.reset();
