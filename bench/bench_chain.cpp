@@ -18,19 +18,12 @@
 //      cmake --build build-bench -j8 --target bench_chain &&
 //      build-bench/bench_chain | grep -v "^Enemy1 hit by particle."
 // (the video driver is pinned to SDL's dummy driver; audio likewise).
-#include "datadir.h"
 #include "game.h"
-#include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/particle.h"
+#include "headless.h"
 #include "map.h"
-#include "messages.h"
 #include "rng.h"
-#include "screen.h"
-#include "soundmanager.h"
-#include "texturemanager.h"
-#include "time.h"
-#include "view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,28 +36,9 @@
 
 namespace {
 
-// The headless services, made once, after the drivers are pinned.
-struct Services {
-  Services() {
-    Clock clock;
-    clock.ticks = [this] { return now; };
-    clock.delay = [this](uint32_t ms) { now += ms; };
-    const std::string dataDir = findDataDir();
-    screen = std::make_unique<Screen>(clock);
-    time = std::make_unique<::Time>(clock);
-    sound = std::make_unique<SoundManager>(dataDir);
-    textures = std::make_unique<TextureManager>(dataDir);
-    objects = std::make_unique<GameObjectManager>();
-    view = std::make_unique<View>();
-    background = textures->getTexture("background.png");
-  }
-  uint32_t now = 1000;
-  std::unique_ptr<Screen> screen;
-  std::unique_ptr<::Time> time;
-  std::unique_ptr<SoundManager> sound;
-  std::unique_ptr<TextureManager> textures;
-  std::unique_ptr<GameObjectManager> objects;
-  std::unique_ptr<View> view;
+// The headless services over the shipped data, made once.
+struct Services : Headless {
+  Services() : Headless(findDataDir()) { background = textures->getTexture("background.png"); }
   SDL_Surface* background = nullptr;
 };
 
@@ -104,7 +78,7 @@ size_t aliveParticles() {
 
 // The simulating half of a frame of play, as the game runs it.
 void simulate() {
-  services().now += kFrameMs;
+  services().fakeClock.now += kFrameMs;
   frame::simulate();
 }
 
@@ -167,7 +141,7 @@ void BM_ChainPass(benchmark::State& state) {
     chain.toPeak();
     particles += static_cast<double>(aliveParticles());
     Services& s = services();
-    s.now += kFrameMs;
+    s.fakeClock.now += kFrameMs;
     s.time->tick();
     const auto t0 = SteadyClock::now();
     s.objects->updateObjects();
@@ -226,9 +200,8 @@ BENCHMARK(BM_ChainFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window is not the point here; SDL_Flip is not measured either.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The window is not the point here (the services run on SDL's dummy
+  // drivers); SDL_Flip is not measured either.
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   services();
