@@ -2,7 +2,10 @@
 
 #include "game.h"
 #include "inputmanager.h"
+#include "menu.h"
 #include "rng.h"
+#include "soundmanager.h"
+#include "statehash.h"
 #include "time.h"
 
 #include <fcntl.h>
@@ -462,21 +465,14 @@ int ReplaySession::run(Game& game) {
   return 0;
 }
 
-// TEMPORARY until the shared state hash lands.
-#include "gameobjects/hero.h"
+// The shared state hash, and what it leaves out that a session can change:
+// the menu on show and its selection, and the volume.
 uint64_t replayStateHash(const Game& game) {
-  uint64_t h = static_cast<uint64_t>(game.state) * 1000003u + (game.running ? 1 : 0);
-  if (Hero::instance) {
-    uint32_t b;
-    std::memcpy(&b, &Hero::instance->x, 4);
-    h = h * 31 + b;
-    std::memcpy(&b, &Hero::instance->y, 4);
-    h = h * 31 + b;
-  }
-  if (Time::instance) {
-    uint32_t b;
-    std::memcpy(&b, &Time::instance->totalTime, 4);
-    h = h * 31 + b;
-  }
-  return h;
+  StateHasher h;
+  hashState(h);
+  h.i32(game.running ? 1 : 0);
+  h.i32(game.menu ? static_cast<int32_t>(game.menu->type) : -1);
+  h.i32(game.menu ? game.menu->selected : -1);
+  h.i32(SoundManager::instance ? SoundManager::instance->volume : -1);
+  return h.value();
 }

@@ -126,6 +126,8 @@ struct Tamper {
   std::string expected;                           // part of the message
 };
 
+void PrintTo(const Tamper& t, std::ostream* os) { *os << t.what; }
+
 class ReplayDiffers : public testing::TestWithParam<Tamper> {};
 
 TEST_P(ReplayDiffers, NamingTheFirstFrameThatDiffers) {

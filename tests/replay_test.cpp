@@ -83,6 +83,8 @@ struct BadFile {
   std::string message;  // the whole message: the line and the reason
 };
 
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.what; }
+
 class ReplayRefuses : public testing::TestWithParam<BadFile> {};
 
 TEST_P(ReplayRefuses, NamingTheLine) {

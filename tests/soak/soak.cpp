@@ -15,7 +15,7 @@
 //
 // Runs from anywhere: it plays over a copy of the shipped data directory that
 // holds its own level. Under the sanitizers a report ends it at once.
-#include "datadir.h"  // findDataDir
+#include "headless.h"  // findDataDir
 #include "fixtures.h"
 
 #include "game.h"
