@@ -8,7 +8,7 @@ GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y
   if (imageName.empty()) {
     setDefaultBox();
   } else {
-    if (TextureManager::instance != nullptr) texture = TextureManager::instance->getTexture(imageName);
+    texture = TextureManager::instance->getTexture(imageName);
     setBoxFromTexture();
   }
   if (Map::instance != nullptr) Map::instance->addObject(*this);
@@ -16,7 +16,7 @@ GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y
 
 GameObject::~GameObject() {
   // The view must never follow an object that is gone.
-  if (View::instance != nullptr && View::instance->target == this) View::instance->target = nullptr;
+  if (View::instance->target == this) View::instance->target = nullptr;
 }
 
 void GameObject::setBoxFromTexture() {

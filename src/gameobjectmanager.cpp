@@ -26,7 +26,7 @@ GameObjectManager::~GameObjectManager() {
 }
 
 void GameObjectManager::updateObjects() {
-  if (Map::instance == nullptr || View::instance == nullptr) return;
+  if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
   const View& view = *View::instance;
 

@@ -41,7 +41,7 @@ void Menu::darkenScreen() {
   SDL_Surface* screen = Screen::instance->surface;
   TextureManager::SurfacePtr black(SDL_CreateRGBSurface(SDL_HWSURFACE, 640, 480, 32, 0, 0, 0, 0));
   for (int step = 0; step < kFadeSteps; ++step) {
-    if (black && screen) {
+    if (black) {
       SDL_SetAlpha(black.get(), SDL_SRCALPHA, kFadeAlpha);
       SDL_BlitSurface(black.get(), nullptr, screen, nullptr);
     }
@@ -70,7 +70,7 @@ void Menu::drawLine(const std::string& text, int x, int y, bool isSelected) {
   SDL_Surface* screen = Screen::instance->surface;
   // Held for the blit: an evicted text image stays valid until we let go.
   TextureManager::SharedSurface image = TextureManager::instance->getTextTexture(text);
-  if (!image || !screen) return;
+  if (!image) return;
   SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
   SDL_BlitSurface(image.get(), nullptr, screen, &at);
 }

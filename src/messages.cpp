@@ -24,14 +24,13 @@ Sint16 toCoordinate(double v) {
 
 void Messages::add(const std::string& text) {
   auto mess = std::make_unique<Mess>();
-  if (TextureManager::instance) mess->surface = TextureManager::instance->getTextTexture(text);
+  mess->surface = TextureManager::instance->getTextTexture(text);
 
   // A missing text image places like an empty one: it has no size.
   const int w = mess->surface ? mess->surface->w : 0;
   const int h = mess->surface ? mess->surface->h : 0;
-  SDL_Surface* screen = Screen::instance ? Screen::instance->surface : nullptr;
-  const int W = screen ? screen->w : 0;
-  const int H = screen ? screen->h : 0;
+  const int W = Screen::instance->surface->w;
+  const int H = Screen::instance->surface->h;
 
   mess->rect.x = static_cast<Sint16>((W - w) / 2);
   mess->rect.y = static_cast<Sint16>((H - h) / 2 - 32);
@@ -46,7 +45,7 @@ void Messages::add(const std::string& text) {
 }
 
 void Messages::update() {
-  const float dt = Time::instance ? Time::instance->getFrameTime() : 0.0f;
+  const float dt = Time::instance->getFrameTime();
   for (auto& mess : messages) {
     mess->age += dt;
     const float rise = std::pow(0.75f * mess->age, 5.0f);
@@ -60,8 +59,7 @@ void Messages::update() {
 }
 
 void Messages::draw() {
-  SDL_Surface* screen = Screen::instance ? Screen::instance->surface : nullptr;
-  if (!screen) return;
+  SDL_Surface* screen = Screen::instance->surface;
   for (auto& mess : messages) {
     // The blit clips rect in place; the next update tests the clipped height.
     if (mess->surface) SDL_BlitSurface(mess->surface.get(), nullptr, screen, &mess->rect);

@@ -62,7 +62,7 @@ void View::follow() {
   const float goalY = target->y - 240.0f;
   float dx = goalX - x;
   float dy = goalY - y;
-  float s = Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f;
+  float s = Time::instance->getFrameTime();
   do {
     dx = dx * kGlide;
     dy = dy * kGlide;
@@ -81,7 +81,7 @@ int16_t View::windowCoordinate(float mapCoordinate, float viewCoordinate) {
 }
 
 void View::draw() {
-  if (Map::instance == nullptr || Screen::instance == nullptr || Screen::instance->surface == nullptr) return;
+  if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
   const int c = truncTile(x);
   const int r = truncTile(y);

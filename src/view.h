@@ -16,7 +16,7 @@
 
 class View {
  public:
-  static View* instance;
+  static View* instance;  // a start-up service: never null in game code (screen.h)
 
   View();
   virtual ~View();
