@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "geometry.h"
 #include "screen.h"
 #include "texturemanager.h"
 #include "time.h"
@@ -8,19 +9,6 @@
 #include <cstdio>
 
 std::vector<std::unique_ptr<Mess>> Messages::messages;
-
-namespace {
-
-// Truncates toward zero into SDL's signed 16-bit coordinate. Values beyond
-// the range stick at its ends instead of wrapping, so a message far above the
-// window never wraps round to below it.
-Sint16 toCoordinate(double v) {
-  if (!(v > -32768.0)) return -32768;  // NaN lands here too
-  if (v >= 32767.0) return 32767;
-  return static_cast<Sint16>(std::trunc(v));
-}
-
-}  // namespace
 
 void Messages::add(const std::string& text) {
   auto mess = std::make_unique<Mess>();
@@ -49,7 +37,8 @@ void Messages::update() {
   for (auto& mess : messages) {
     mess->age += dt;
     const float rise = std::pow(0.75f * mess->age, 5.0f);
-    mess->rect.y = toCoordinate(mess->startY - rise);
+    // Saturated: a message far above the window never wraps round to below it.
+    mess->rect.y = toScreenCoordinate(mess->startY - rise);
   }
   // rect.h may be the height clipped by the last draw. Both sides as int:
   // Uint16 arithmetic must not turn the comparison unsigned.

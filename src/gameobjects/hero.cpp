@@ -2,6 +2,7 @@
 
 #include "game.h"
 #include "gameobjects/enemy1.h"
+#include "geometry.h"
 #include "inputmanager.h"
 #include "map.h"
 #include "messages.h"
@@ -47,8 +48,8 @@ void steerAxis(float& v, float a, float dt) {
 // The tiles the attack looks at along one axis: one beyond the reach on
 // each side of the image's centre, kept inside the grid's `count` tiles.
 void attackSpan(float centre, int count, int& first, int& last) {
-  first = std::max(static_cast<int>((centre - kReach) / 32.0f) - 1, 0);
-  last = std::min(static_cast<int>((centre + kReach) / 32.0f) + 1, count - 1);
+  first = std::max(tileOf(centre - kReach) - 1, 0);
+  last = std::min(tileOf(centre + kReach) + 1, count - 1);
 }
 
 }  // namespace
