@@ -12,6 +12,7 @@ std::vector<std::unique_ptr<Mess>> Messages::messages;
 
 void Messages::add(const std::string& text) {
   auto mess = std::make_unique<Mess>();
+  mess->text = text;
   mess->surface = TextureManager::instance->getTextTexture(text);
 
   // A missing text image places like an empty one: it has no size.
