@@ -50,7 +50,7 @@ class MapList {
   // Walks dataDir recursively (directory symlinks are not followed) and keeps
   // the paths matching "map*.\.txt$", sorted by signed bytes, with the
   // leading "<dataDir>/" removed.
-  explicit MapList(const std::string& dataDir = "data");
+  explicit MapList(const std::string& dataDir);
   virtual ~MapList();
 
   virtual const std::vector<std::string>& getMaps() const { return maps; }
@@ -65,7 +65,7 @@ class Map {
   static Map* instance;  // the current map; objects register with it
 
   // Loads "<dataDir>/<name>". Becomes the current map first of all.
-  explicit Map(const std::string& name, const std::string& dataDir = "data");
+  Map(const std::string& name, const std::string& dataDir);
   // Loads a level from text already in memory (tests, fuzzing).
   struct FromText {};
   Map(FromText, const std::string& name, std::string_view content);
