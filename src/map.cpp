@@ -3,6 +3,7 @@
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
 #include "gameobjects/wall.h"
+#include "levelformat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,24 +56,6 @@ bool signedBytesLess(const std::string& a, const std::string& b) {
   });
 }
 
-std::vector<std::string_view> splitLines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < content.size()) {
-    const char c = content[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(content.substr(start, i - start));
-      i += (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < content.size()) lines.push_back(content.substr(start));
-  return lines;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -83,7 +66,7 @@ MapList::MapList(const std::string& dataDir) {
   namespace fs = std::filesystem;
   // The pattern and the order work on "data/<path below the data dir>",
   // whatever directory the files really live in.
-  const std::regex pattern("map*.\\.txt$");
+  const std::regex pattern(levelformat::kListPattern);
   const fs::path root(dataDir);
   try {
     // Directory symlinks are not followed (the iterator's default): a link
@@ -152,12 +135,12 @@ void Map::releaseLevel() {
 }
 
 void Map::load(std::string_view content) {
-  const std::vector<std::string_view> lines = splitLines(content);
+  const std::vector<std::string_view> lines = levelformat::splitLines(content);
   if (lines.empty()) levelError(formatText("Empty map: \"%s\".", name.c_str()));
   const size_t w = lines.front().size();
   const size_t h = lines.size();
   // A grid this large cannot be a real level; refuse it before allocating.
-  if (w > static_cast<size_t>(kMaxTiles) || static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxTiles) {
+  if (levelformat::tooLarge(w, h)) {
     levelError(formatText("Map too large: \"%s\" has %zu x %zu tiles.", name.c_str(), w, h));
   }
   width = static_cast<int32_t>(w);
@@ -175,12 +158,12 @@ void Map::load(std::string_view content) {
     for (size_t c = 0; c < line.size(); ++c) {
       const float px = kTile * static_cast<float>(c);
       const float py = kTile * static_cast<float>(r);
-      switch (line[c]) {
-        case '=': spawn<Wall>(px, py, "wall.png"); break;
-        case 'x': spawn<Enemy1>(px, py); break;
-        case '@': spawn<Hero>(px, py); break;
-        case ' ': break;
-        default:
+      switch (levelformat::tileOf(line[c])) {
+        case levelformat::Tile::Wall: spawn<Wall>(px, py, "wall.png"); break;
+        case levelformat::Tile::Enemy: spawn<Enemy1>(px, py); break;
+        case levelformat::Tile::Hero: spawn<Hero>(px, py); break;
+        case levelformat::Tile::Empty: break;
+        case levelformat::Tile::Unknown:
           levelError(formatText("Unknown char in map: '%c' (x=%u, y=%u).", line[c], static_cast<unsigned>(c),
                                 static_cast<unsigned>(r)));
       }
