@@ -469,18 +469,18 @@ def energy_fragment(x, y):
 # Particles: a hot spark that shrinks and fades over four frames. They must
 # read as danger and never as the hero: not its crimson and not the slimes'
 # colours, but electric colours with a white-hot core and a star of rays. The "red" spark is a hot magenta-pink, the "green"
-# one an acid lime.
+# one an acid green.
 
 PARTICLE_FRAMES = [
     # (glow radius, ray length, opacity, size of the white core)
-    (3.3, 10.0, 1.00, 1.20),
-    (2.9, 8.5, 0.92, 1.00),
+    (3.6, 10.0, 1.00, 1.20),
+    (3.1, 8.5, 0.92, 1.00),
     (2.4, 6.5, 0.78, 0.80),
     (1.9, 4.5, 0.58, 0.60),
 ]
 
 SPARK_RED = rgb(255, 40, 150)
-SPARK_GREEN = rgb(170, 255, 30)
+SPARK_GREEN = rgb(120, 255, 40)
 
 
 def particle_shader(colour, frame):
