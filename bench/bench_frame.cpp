@@ -8,7 +8,9 @@
 //   layout=stacked  all of them on one spot, as a crowd that converged
 // Their bursts make N particles and N / 100 energy fragments. The frames
 // from the 3rd to the 52nd after the bursts are measured (every particle is
-// still alive); then the scene is built again, untimed.
+// still alive); then the scene is built again, untimed. One scene is played
+// untimed before each case, so the vectors the game keeps between frames have
+// grown to the case's size: the allocations counted are those of steady frames.
 //
 // For each measured frame, side by side in the same run:
 //   frame  the game's whole pass of the main loop (Game::pass): input poll,
@@ -327,6 +329,9 @@ void BM_Frame(benchmark::State& state) {
   double allocs = 0;
   double live = 0;
   const int wanted = measuredFrames();
+  // One scene's frames untimed first: the kept vectors reach the case's size.
+  build(b, particles, layout);
+  for (int n = 0; n < kFramesPerBuild; ++n) b.pass();
   int inBuild = kFramesPerBuild;
   for (auto _ : state) {
     for (int n = 0; n < wanted; ++n) {
