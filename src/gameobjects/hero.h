@@ -30,7 +30,6 @@ class Hero : public UpdatedGameObject {
   Mix_Chunk* attackSound = nullptr;  // "hero_attack_a.ogg"
 
  private:
-  static float claimInstance(Hero* self, float x);  // becomes instance, passes x on
   void attack(float dt);  // tags the enemies in reach, paying for each
   std::vector<GameObject*> nearby_;  // attack's query result, capacity kept between frames
 };
