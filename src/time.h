@@ -9,6 +9,7 @@
 #include "screen.h"  // Clock
 
 #include <cstdint>
+#include <functional>
 
 class Time {
  public:
@@ -24,6 +25,11 @@ class Time {
   virtual float getFrameTime() const; // length of the last frame, seconds
   virtual float getTotalTime() const; // sum of all frame times, seconds
 
+  // Sees each measured (clamped) frame time and gives the one to use: the
+  // recorder notes it, a replay hands back the recorded one.
+  using FrameTimeTap = std::function<float(float measured)>;
+  void setFrameTimeTap(FrameTimeTap tap);
+
   // Tick count at the last tick, ms, kept exact: a float would round it
   // from 2^24 ms (4.7 hours) of uptime on and make frames measure long.
   uint32_t lastTicks = 0;
@@ -32,4 +38,5 @@ class Time {
 
  private:
   Clock clock_;
+  FrameTimeTap tap_;
 };
