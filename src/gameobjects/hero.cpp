@@ -54,14 +54,7 @@ void attackSpan(float centre, int count, int& first, int& last) {
 
 }  // namespace
 
-float Hero::claimInstance(Hero* self, float x) {
-  instance = self;
-  return x;
-}
-
-// The instance is taken before anything else so that whatever runs during
-// construction already sees the new hero.
-Hero::Hero(float x, float y) try : UpdatedGameObject(claimInstance(this, x), y, "redball.png") {
+Hero::Hero(float x, float y) : UpdatedGameObject(x, y, "redball.png") {
   type = Type::HERO;
   flags |= COLLIDES | COLLIDABLE;
   drawPriority = DrawPriority::HERO;
@@ -72,8 +65,9 @@ Hero::Hero(float x, float y) try : UpdatedGameObject(claimInstance(this, x), y, 
   bounceSound = SoundManager::instance->getSound("hero_bounce_a.ogg");
   hitSound = SoundManager::instance->getSound("hero_hit_a.ogg");
   attackSound = SoundManager::instance->getSound("hero_attack_a.ogg");
-} catch (...) {
-  if (instance == this) instance = nullptr;
+  // Last, when nothing can fail any more: a hero whose making threw is never
+  // the instance. Nothing above asks for the hero.
+  instance = this;
 }
 
 Hero::~Hero() {
