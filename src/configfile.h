@@ -26,7 +26,8 @@
 //   - a syntax error is not raised: load prints "\nParse error :" and the
 //     message, and returns false; the tree keeps what was read before it;
 //   - a file that cannot be read raises std::runtime_error naming the file and
-//     the cause; save raises the same kind for a failed write and leaves the
+//     the cause; so does one that is not a regular file (a FIFO, a device, a
+//     directory) or is larger than kMaxFileBytes, refused before it is read; save raises the same kind for a failed write and leaves the
 //     old file as it was (it writes "<file>.tmp" and renames it over the file);
 //   - getInt raises std::runtime_error for a NUMBER that is not a signed 32-bit
 //     decimal integer, naming the path and the text;
@@ -39,6 +40,7 @@
 
 #include "lexer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -121,7 +123,12 @@ class ConfigFile {
   // path names no value. Never creates nodes.
   virtual bool setValue(const std::string& path, const std::string& value);
 
-  static constexpr int kMaxIndentDepth = 16;
+  // Deeper than this, sections are indented as this depth: a chain of
+  // sections would otherwise write text quadratic in its depth (a thousand
+  // deep already writes 3 MB of indentation from 3 kB).
+  static constexpr int kMaxIndentDepth = 1024;
+  // Largest file load reads: a real configuration is a few kilobytes.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
   std::string fileName;
   std::string text;  // after load: the contents and two NUL bytes
