@@ -14,6 +14,7 @@
 #include <SDL/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -22,6 +23,9 @@
 int main(int, char*[]) {
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The console is diagnostics only: a reader that has gone away (as after
+  // "| head -1") loses the lines, and the game plays on.
+  std::signal(SIGPIPE, SIG_IGN);
 
   // The services live until main returns. A failure while making them ends
   // the program with status 1.
