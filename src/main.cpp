@@ -17,8 +17,22 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+
+namespace {
+
+// Where everything the game reads lives: $QB_DATA_DIR when it is set and not
+// empty (an installed game keeps its files elsewhere), else data/ in the
+// working directory. Decided here once; every service and the game are told.
+std::string dataDirectory() {
+  const char* dir = std::getenv("QB_DATA_DIR");
+  return (dir != nullptr && *dir != '\0') ? dir : "data";
+}
+
+}  // namespace
 
 int main(int, char*[]) {
   // Console lines go out as they are written, even into a pipe or a file.
@@ -26,6 +40,7 @@ int main(int, char*[]) {
   // The console is diagnostics only: a reader that has gone away (as after
   // "| head -1") loses the lines, and the game plays on.
   std::signal(SIGPIPE, SIG_IGN);
+  const std::string dataDir = dataDirectory();
 
   // The services live until main returns. A failure while making them ends
   // the program with status 1.
@@ -38,8 +53,8 @@ int main(int, char*[]) {
   try {
     screen = std::make_unique<Screen>();
     frameClock = std::make_unique<Time>();
-    sound = std::make_unique<SoundManager>();
-    textures = std::make_unique<TextureManager>();
+    sound = std::make_unique<SoundManager>(dataDir);
+    textures = std::make_unique<TextureManager>(dataDir);
     objects = std::make_unique<GameObjectManager>();
     view = std::make_unique<View>();
   } catch (const std::exception& e) {
@@ -51,8 +66,8 @@ int main(int, char*[]) {
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 
   try {
-    InputManager input("data/config.txt");
-    Game game;  // runs the whole game, returns when the player leaves
+    InputManager input(dataDir + "/config.txt");
+    Game game(dataDir);  // runs the whole game, returns when the player leaves
   } catch (const LevelError&) {
     // A level that cannot be played ends the game at once; the map has
     // printed what is wrong with it.

@@ -3,6 +3,7 @@
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
 #include "gameobjects/wall.h"
+#include "levelformat.h"
 #include "readfile.h"
 
 #include <sys/stat.h>
@@ -51,45 +52,11 @@ std::string formatText(const char* format, Args... args) {
   throw LevelError(line);
 }
 
-// The pattern "map*.\\.txt$" searched in a path: "ma", any number of 'p', one
-// byte of any kind (a line end too), then ".txt" at the very end.
-bool isLevelPath(std::string_view path) {
-  constexpr std::string_view kExt = ".txt";
-  if (path.size() < kExt.size() + 3 || path.substr(path.size() - kExt.size()) != kExt) return false;
-  size_t i = path.size() - kExt.size() - 1;  // the byte of any kind
-  while (i > 0 && path[i - 1] == 'p') --i;
-  return i >= 2 && path[i - 2] == 'm' && path[i - 1] == 'a';
-}
-
 bool signedBytesLess(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char l, char r) {
     return static_cast<signed char>(l) < static_cast<signed char>(r);
   });
 }
-
-// The lines of a level's text, one at a time, so its shape can be checked
-// before anything is kept: "\r\n", "\n" and "\r" each end a line, and a line
-// end at the very end of the text starts no new line.
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view text) : text_(text) {}
-  bool next(std::string_view& line) {
-    if (pos_ >= text_.size()) return false;
-    const size_t end = text_.find_first_of("\r\n", pos_);
-    if (end == std::string_view::npos) {
-      line = text_.substr(pos_);
-      pos_ = text_.size();
-      return true;
-    }
-    line = text_.substr(pos_, end - pos_);
-    pos_ = end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
 
 }  // namespace
 
@@ -155,7 +122,7 @@ std::vector<std::string> MapList::findLevels(const std::string& dataDir) {
     for (const auto& [entryName, isDir] : entries) {
       std::string name = dir.name + entryName;
       if (!isDir) {
-        if (isLevelPath(name)) found.push_back(std::move(name));
+        if (levelformat::listed(name)) found.push_back(std::move(name));
       } else if (fs::path sub = dir.path / entryName; firstVisit(sub)) {
         pending.push_back({std::move(sub), std::move(name) + '/'});
       }
@@ -218,13 +185,15 @@ void Map::releaseLevel() {
 void Map::load(std::string_view content) {
   // The shape first, line by line, stopping at the first line that breaks it:
   // nothing is kept or made until the whole grid is known to fit.
-  LineCursor cursor(content);
+  levelformat::LineCursor cursor(content);
   std::string_view line;
   if (!cursor.next(line)) levelError(formatText("Empty map: \"%s\".", name.c_str()));
   const size_t w = line.size();
   size_t h = 1;
   for (;;) {
     // Refused before its grid is allocated.
+    // (Not levelformat::tooLarge: its height limit would call a file of
+    // only line feeds too large, and that is an empty map.)
     if (static_cast<int64_t>(w) > kMaxTiles / static_cast<int64_t>(h)) {
       levelError(formatText("Map too large: \"%s\" reaches %zu x %zu tiles, more than %lld.", name.c_str(), w,
                             h, static_cast<long long>(kMaxTiles)));
@@ -245,17 +214,17 @@ void Map::load(std::string_view content) {
   tiles.resize(h);
   for (auto& row : tiles) row.resize(w);
 
-  LineCursor rows(content);
+  levelformat::LineCursor rows(content);
   for (size_t r = 0; rows.next(line); ++r) {
     for (size_t c = 0; c < line.size(); ++c) {
       const float px = kTile * static_cast<float>(c);
       const float py = kTile * static_cast<float>(r);
-      switch (line[c]) {
-        case '=': spawn<Wall>(px, py, "wall.png"); break;
-        case 'x': spawn<Enemy1>(px, py); break;
-        case '@': spawn<Hero>(px, py); break;
-        case ' ': break;
-        default:
+      switch (levelformat::tileOf(line[c])) {
+        case levelformat::Tile::Wall: spawn<Wall>(px, py, "wall.png"); break;
+        case levelformat::Tile::Enemy: spawn<Enemy1>(px, py); break;
+        case levelformat::Tile::Hero: spawn<Hero>(px, py); break;
+        case levelformat::Tile::Empty: break;
+        case levelformat::Tile::Unknown:
           levelError(formatText("Unknown char in map: '%c' (x=%u, y=%u).", line[c], static_cast<unsigned>(c),
                                 static_cast<unsigned>(r)));
       }

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "gameobject.h"
+#include "levelformat.h"
 #include "objectlist.h"
 
 #include <cstdint>
@@ -56,7 +57,7 @@ class MapList {
   // sorted by signed bytes. The data directory unreadable throws
   // std::filesystem::filesystem_error; a directory below it that cannot be
   // read prints "warning loading "<path>" : <cause>" and is skipped.
-  explicit MapList(const std::string& dataDir = "data");
+  explicit MapList(const std::string& dataDir);
   virtual ~MapList();
 
   virtual const std::vector<std::string>& getMaps() const { return maps; }
@@ -74,7 +75,7 @@ class Map {
   static Map* instance;  // the current map; objects register with it
 
   // Loads "<dataDir>/<name>". Becomes the current map first of all.
-  explicit Map(const std::string& name, const std::string& dataDir = "data");
+  Map(const std::string& name, const std::string& dataDir);
   // Loads a level from text already in memory (tests, fuzzing).
   struct FromText {};
   Map(FromText, const std::string& name, std::string_view content);
@@ -129,10 +130,9 @@ class Map {
   std::function<void(uint32_t)> pause = [](uint32_t ms) { SDL_Delay(ms); };
 
   // Largest grid a level may have, in tiles.
-  static constexpr int64_t kMaxTiles = int64_t{1} << 22;  // e.g. 2048 x 2048; 64 MB of tiles
-  // Largest level file read: above any grid kMaxTiles admits, even one
-  // column wide with "\r\n" line ends (3 bytes a tile).
-  static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+  static constexpr int64_t kMaxTiles = levelformat::kMaxTiles;  // 64 MB of tiles
+  // Largest level file read: no grid of kMaxTiles needs more.
+  static constexpr size_t kMaxFileBytes = static_cast<size_t>(levelformat::kMaxFileBytes);
 
   std::vector<std::vector<ObjectList>> tiles;  // [row][column]
   int32_t width = 0;

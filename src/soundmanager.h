@@ -26,7 +26,7 @@ class SoundManager {
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
-  explicit SoundManager(std::string dataDir = "data");
+  explicit SoundManager(std::string dataDir);
   virtual ~SoundManager();
   SoundManager(const SoundManager&) = delete;
   SoundManager& operator=(const SoundManager&) = delete;

@@ -38,7 +38,7 @@ class TextureManager {
   // A failing SDL_ttf prints "Can't init SDL_ttf." and throws that message; a
   // font that cannot be opened prints "openfont error: <SDL error>" and the
   // manager goes on without one. `ttfInit` lets tests make SDL_ttf fail.
-  explicit TextureManager(std::string dataDir = "data", std::function<int()> ttfInit = TTF_Init);
+  explicit TextureManager(std::string dataDir, std::function<int()> ttfInit = TTF_Init);
   virtual ~TextureManager();
   TextureManager(const TextureManager&) = delete;
   TextureManager& operator=(const TextureManager&) = delete;

@@ -190,7 +190,7 @@ TEST_F(MapTest, FilesThatAreNoLevelAreRefusedWithTheirLine) {
       {"mapZ.txt", "Map file refused: \"mapZ.txt\": Not a regular file (a character device)."},
       {"mapU.txt", "Map file refused: \"mapU.txt\": Not a regular file (a character device)."},
       {"mapD.txt", "Map file refused: \"mapD.txt\": Is a directory."},
-      {"mapB.txt", "Map file refused: \"mapB.txt\": File too large (more than 16777216 bytes)."},
+      {"mapB.txt", "Map file refused: \"mapB.txt\": File too large (more than 12582912 bytes)."},
       {"mapL.txt", "Empty map: \"mapL.txt\"."},
       {"mapE.txt", "Empty map: \"mapE.txt\"."},
   };
