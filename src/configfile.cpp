@@ -85,11 +85,12 @@ bool operator==(const ConfigNode& a, const ConfigNode& b) {
 
 // ---- ConfigFile: reading ----
 
-ConfigFile::ConfigFile(std::string name) : fileName(std::move(name)), root(ConfigNode::ROOT, fileName) {}
+ConfigFile::ConfigFile(std::string name, size_t maxBytes)
+    : fileName(std::move(name)), maxFileBytes(maxBytes), root(ConfigNode::ROOT, fileName) {}
 
 bool ConfigFile::load() {
   try {
-    text = readRegularFile(fileName, kMaxFileBytes);
+    text = readRegularFile(fileName, maxFileBytes);
   } catch (const FileError& e) {
     throw std::runtime_error("Cannot read \"" + fileName + "\": " + e.what());
   }

@@ -431,6 +431,20 @@ TEST(ConfigFile, LoadReadsTheFileAndRaisesReadFailures) {
   ConfigFile full(atCap.string());
   EXPECT_TRUE(full.load());
   EXPECT_EQ(full.getInt("a.n"), 4);
+
+  // The cap is the constructor's to change.
+  const auto above = dir.write("above.txt", "a { n = 5 }" + std::string(ConfigFile::kMaxFileBytes, ' '));
+  EXPECT_THROW(ConfigFile(above.string()).load(), std::runtime_error);
+  ConfigFile raised(above.string(), 2 * ConfigFile::kMaxFileBytes);
+  EXPECT_TRUE(raised.load());
+  EXPECT_EQ(raised.getInt("a.n"), 5);
+  ConfigFile lowered(path.string(), 4);
+  try {
+    lowered.load();
+    ADD_FAILURE() << "loaded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read \"" + path.string() + "\": File too large (more than 4 bytes)");
+  }
 }
 
 TEST(ConfigFile, SaveReplacesTheFileAndLeavesNoTemporary) {
