@@ -24,6 +24,7 @@ Sint16 toCoordinate(double v) {
 
 void Messages::add(const std::string& text) {
   auto mess = std::make_unique<Mess>();
+  mess->text = text;
   if (TextureManager::instance) mess->surface = TextureManager::instance->getTextTexture(text);
 
   // A missing text image places like an empty one: it has no size.

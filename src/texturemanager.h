@@ -46,6 +46,10 @@ class TextureManager {
   // The image "<dataDir>/<name>", loaded on first request. May be null.
   // Takes a view so a cache hit costs no allocation (particles ask every frame).
   virtual SDL_Surface* getTexture(std::string_view name);
+  // The name an image was loaded under; empty for one the manager did not
+  // load (text, or null). A walk over the cache: for state fingerprints, not
+  // for every frame of play.
+  std::string_view nameOf(const SDL_Surface* image) const;
   // The text rendered white with per-pixel alpha; null if rendering failed.
   // Without a font, a 1 x 1 fully transparent 32-bit surface, cached the same.
   virtual SharedSurface getTextTexture(const std::string& text);
