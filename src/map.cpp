@@ -3,6 +3,7 @@
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
 #include "gameobjects/wall.h"
+#include "geometry.h"
 #include "levelformat.h"
 #include "readfile.h"
 
@@ -18,17 +19,6 @@ MapList* MapList::instance = nullptr;
 Map* Map::instance = nullptr;
 
 namespace {
-
-constexpr float kTile = 32.0f;
-
-// Tile index of a coordinate, truncated toward zero like an int conversion,
-// but saturated so that far-off or non-finite values never overflow.
-int tileIndex(float v) {
-  const float q = v / kTile;
-  if (!(q > -1.0e9f)) return -1000000000;  // also NaN
-  if (q > 1.0e9f) return 1000000000;
-  return static_cast<int>(q);
-}
 
 // Diagnostic lines go out at once: tests and scripts watch the console.
 void flushLine() { std::fflush(stdout); }
@@ -217,8 +207,8 @@ void Map::load(std::string_view content) {
   levelformat::LineCursor rows(content);
   for (size_t r = 0; rows.next(line); ++r) {
     for (size_t c = 0; c < line.size(); ++c) {
-      const float px = kTile * static_cast<float>(c);
-      const float py = kTile * static_cast<float>(r);
+      const float px = kTilePixels * static_cast<float>(c);
+      const float py = kTilePixels * static_cast<float>(r);
       switch (levelformat::tileOf(line[c])) {
         case levelformat::Tile::Wall: spawn<Wall>(px, py, "wall.png"); break;
         case levelformat::Tile::Enemy: spawn<Enemy1>(px, py); break;
@@ -246,12 +236,12 @@ void Map::releaseRemoved() { removed_.clear(); }
 // Registration
 
 int Map::columnOf(float px) const {
-  const int c = tileIndex(px);
+  const int c = tileOf(px);
   return std::clamp(c, 0, std::max(width - 1, 0));
 }
 
 int Map::rowOf(float py) const {
-  const int r = tileIndex(py);
+  const int r = tileOf(py);
   return std::clamp(r, 0, std::max(height - 1, 0));
 }
 
@@ -382,10 +372,10 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   const float T = g.y + g.box.top;
   const float R = g.x + g.box.right;
   const float B = g.y + g.box.bottom;
-  const int firstCol = std::max(tileIndex(L - 96.0f), 0);
-  const int lastCol = std::min(tileIndex(R + 96.0f), width - 1);
-  const int firstRow = std::max(tileIndex(T - 64.0f), 0);
-  const int lastRow = std::min(tileIndex(B + 64.0f), height - 1);
+  const int firstCol = std::max(tileOf(L - 96.0f), 0);
+  const int lastCol = std::min(tileOf(R + 96.0f), width - 1);
+  const int firstRow = std::max(tileOf(T - 64.0f), 0);
+  const int lastRow = std::min(tileOf(B + 64.0f), height - 1);
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
       tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
@@ -407,10 +397,10 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   const float sweptRight = dx < 0 ? R : R + dx;
   const float sweptTop = dy < 0 ? T + dy : T;
   const float sweptBottom = dy < 0 ? B : B + dy;
-  const int firstCol = std::max(tileIndex(sweptLeft), 0);
-  const int lastCol = std::min(tileIndex(sweptRight), width - 1);
-  const int firstRow = std::max(tileIndex(sweptTop), 0);
-  const int lastRow = std::min(tileIndex(sweptBottom), height - 1);
+  const int firstCol = std::max(tileOf(sweptLeft), 0);
+  const int lastCol = std::min(tileOf(sweptRight), width - 1);
+  const int firstRow = std::max(tileOf(sweptTop), 0);
+  const int lastRow = std::min(tileOf(sweptBottom), height - 1);
 
   obstacles_.clear();
   for (int c = firstCol; c <= lastCol; ++c) {

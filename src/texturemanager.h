@@ -21,7 +21,7 @@
 
 class TextureManager {
  public:
-  static TextureManager* instance;
+  static TextureManager* instance;  // a start-up service: never null in game code (screen.h)
 
   struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }

@@ -9,7 +9,7 @@
 
 class Time {
  public:
-  static Time* instance;
+  static Time* instance;  // a start-up service: never null in game code (screen.h)
 
   // Takes the first tick sample from the clock.
   explicit Time(Clock clock = {});
