@@ -112,9 +112,19 @@ class Map {
     return ref;
   }
   void adopt(std::unique_ptr<GameObject> object);
+  // Removes every object that gained KILLED since the last sweep (in the
+  // order they gained it) and is still KILLED and filed here. Called by the
+  // registry at the end of its pass, whoever did the killing.
+  void sweepKilled();
   // Releases the objects removed since the last call. Called by the registry
   // at the end of its pass, so nothing still on the stack is freed.
   void releaseRemoved();
+
+  // Told by GameObject::setFlags when a filed object's flags changed.
+  void flagsChanged(GameObject& object, int32_t oldFlags);
+  // Takes the object out of its tile and this map's indexes (its destructor,
+  // when it is still filed).
+  void unfileObject(GameObject& object);
 
   // Tile of a position, clamped into the grid.
   int columnOf(float px) const;
@@ -142,12 +152,31 @@ class Map {
  private:
   void load(std::string_view content);
   void releaseLevel();  // drops every object and the grid; no longer current
-  ObjectList* tileAt(float px, float py);
   std::unique_ptr<ObjectList::Element> newElement(GameObject& object);
-  std::unique_ptr<ObjectList::Element> unlinkAnywhere(GameObject& object);  // scans the grid
+  void file(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
+  std::unique_ptr<ObjectList::Element> unfile(GameObject& object);
+
+  // Per-tile indexes, in the tile list's order, of the candidates of the two
+  // hot queries: the overlap query's (COLLIDABLE, not KILLED) and the
+  // obstacle search's (SOLID or ENEMY_SOLID). Made for a tile when the first
+  // such object is filed there; kept (with their capacity) until the level goes.
+  struct TileIndex {
+    std::vector<GameObject*> collidable;
+    std::vector<GameObject*> obstacles;
+  };
+  static constexpr int32_t kCollidableIndex = 1;
+  static constexpr int32_t kObstacleIndex = 2;
+  static int32_t indexesFor(int32_t flags);  // which indexes flags put an object in
+  const TileIndex* indexAt(int col, int row) const;
+  TileIndex& indexFor(int col, int row);
+  void indexAdd(GameObject& object, int32_t which);
+  void indexRemove(GameObject& object, int32_t which);
 
   std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
   std::vector<std::unique_ptr<GameObject>> removed_;  // unlinked, released by releaseRemoved
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled tile elements
   std::vector<GameObject*> obstacles_;                // clipMove's scratch list
+  std::vector<uint32_t> indexSlot_;                   // per tile, row-major; 0: no index yet
+  std::vector<TileIndex> indexes_;                    // [slot - 1]
+  std::vector<GameObject*> killed_;                   // waiting for sweepKilled
 };

@@ -46,6 +46,26 @@ qb_wait_exit 10
 qb_expect_status 0
 if grep -q . "$QB_LOG"; then qb_fail "the log kept an earlier run: $(cat "$QB_LOG")"; fi
 
+# A player's own bindings and levels: escape moved to q, one more level,
+# listed after the shipped ones; the installed files stay as they are.
+mkdir -p "$QB_WORK/config/quibbleton" "$QB_WORK/share/quibbleton/levels"
+sed '/^   escape {/,/^   }/ s/keycode = 27/keycode = 113/' \
+  "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" >"$QB_WORK/config/quibbleton/config.txt"
+grep -q 'keycode = 113' "$QB_WORK/config/quibbleton/config.txt" || qb_fail "escape was not rebound in the fixture"
+printf '=====\n=@ x=\n=====\n' >"$QB_WORK/share/quibbleton/levels/map1.txt"
+qb_start_game "${FLOW_GAME_ENV[@]}" XDG_CONFIG_HOME="$QB_WORK/config" XDG_DATA_HOME="$QB_WORK/share"
+qb_wait_window
+flow_wait_menu
+pkg_expect_level_list $((levels + 1))
+qb_key Escape  # unbound now: the list stays (else the q below would quit)
+qb_key q       # back to the main menu
+flow_wait_region 170 196 300 28 '(( max < 90 ))'
+qb_key q       # quits from the main menu
+qb_wait_exit 10
+qb_expect_status 0
+grep -q 'keycode = 27' "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" ||
+  qb_fail "the installed bindings were changed"
+
 # No video: not a sound problem, so no second start; the status is the game's.
 qb_start_game SDL_VIDEODRIVER=nosuch
 qb_wait_exit 30
