@@ -53,8 +53,9 @@ int main(int, char*[]) {
   }
   const Clock clock = session ? session->clock() : Clock{};
 
-  // The services live until main returns. A failure while making them ends
-  // the program with status 1.
+  // The services live until main returns; then they are released in reverse
+  // order, so that a leak checker sees a program that frees all it made. A
+  // failure while making them ends the program with status 1.
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Time> frameClock;
   std::unique_ptr<SoundManager> sound;
