@@ -15,6 +15,7 @@
 #include <SDL/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,9 @@ std::string dataDirectory() {
 int main(int, char*[]) {
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The console is diagnostics only: a reader that has gone away (as after
+  // "| head -1") loses the lines, and the game plays on.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string dataDir = dataDirectory();
 
   // QUIBBLETON_RECORD / QUIBBLETON_REPLAY: a session on file (replay.h).
