@@ -1,6 +1,7 @@
 #include "configfile.h"
 
-#include <sys/stat.h>
+#include "readfile.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,30 +9,15 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-std::string upper(std::string s) {
+std::string upperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
 
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+namespace {
 
-std::string readWholeFile(const std::string& name) {
-  errno = 0;
-  File f(std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!f) throw std::runtime_error("Cannot read \"" + name + "\": " + std::strerror(errno));
-  std::string data;
-  struct stat info;
-  if (::fstat(::fileno(f.get()), &info) == 0 && info.st_size > 0)
-    data.reserve(static_cast<size_t>(info.st_size) + 2);  // +2: the NULs load appends
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-  if (std::ferror(f.get())) throw std::runtime_error("Cannot read \"" + name + "\": " + std::strerror(errno));
-  return data;
-}
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // An optional '-' and at least one digit, within the signed 32-bit range.
 bool toInt32(const std::string& s, int32_t& out) {
@@ -81,7 +67,7 @@ ConfigNode::~ConfigNode() {
 }
 
 ConfigNode& ConfigNode::addChild(TYPE childType, std::string childText) {
-  if (childType == SECTION || childType == PROPERTY) childText = upper(std::move(childText));
+  if (childType == SECTION || childType == PROPERTY) childText = upperAscii(std::move(childText));
   return children.emplace_back(childType, std::move(childText));
 }
 
@@ -99,10 +85,15 @@ bool operator==(const ConfigNode& a, const ConfigNode& b) {
 
 // ---- ConfigFile: reading ----
 
-ConfigFile::ConfigFile(std::string name) : fileName(std::move(name)), root(ConfigNode::ROOT, fileName) {}
+ConfigFile::ConfigFile(std::string name, size_t maxBytes)
+    : fileName(std::move(name)), maxFileBytes(maxBytes), root(ConfigNode::ROOT, fileName) {}
 
 bool ConfigFile::load() {
-  text = readWholeFile(fileName);
+  try {
+    text = readRegularFile(fileName, maxFileBytes);
+  } catch (const FileError& e) {
+    throw std::runtime_error("Cannot read \"" + fileName + "\": " + e.what());
+  }
   return parseLoaded();
 }
 
@@ -328,7 +319,7 @@ const ConfigNode* ConfigFile::findTopSection(const std::string& name) const {
 
 const ConfigNode* ConfigFile::findSection(const ConfigNode* parent, const std::string& name) const {
   if (!parent) parent = &root;
-  const std::string wanted = upper(name);
+  const std::string wanted = upperAscii(name);
   for (const auto& child : parent->children)
     if (child.type == ConfigNode::SECTION && child.text == wanted) return &child;
   return nullptr;
@@ -336,7 +327,7 @@ const ConfigNode* ConfigFile::findSection(const ConfigNode* parent, const std::s
 
 const ConfigNode* ConfigFile::findValue(const ConfigNode* parent, const std::string& name) const {
   if (!parent) return nullptr;
-  const std::string wanted = upper(name);
+  const std::string wanted = upperAscii(name);
   for (const auto& child : parent->children)
     if (child.type == ConfigNode::PROPERTY && child.text == wanted)
       return child.children.empty() ? nullptr : &child.children.front();

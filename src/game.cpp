@@ -121,26 +121,22 @@ void Game::retireMenu() {
 void Game::setState(GameState newState) {
   // The new menu (and its fade) comes first; the one it replaces may be the
   // caller, so it is retired rather than dropped.
+  const auto show = [this](MenuType type) {
+    auto next = std::make_unique<Menu>(type);
+    retireMenu();
+    menu = std::move(next);
+  };
   switch (newState) {
-    case GameState::MAIN_MENU: {
-      auto next = std::make_unique<Menu>(MenuType::MAIN);
-      retireMenu();
-      menu = std::move(next);
+    case GameState::MAIN_MENU:
+      show(MenuType::MAIN);
       break;
-    }
-    case GameState::LEVEL_SELECT: {
+    case GameState::LEVEL_SELECT:
       mapList = std::make_unique<MapList>(dataDir);  // the files as they are now
-      auto next = std::make_unique<Menu>(MenuType::LEVELS);
-      retireMenu();
-      menu = std::move(next);
+      show(MenuType::LEVELS);
       break;
-    }
-    case GameState::PAUSED: {
-      auto next = std::make_unique<Menu>(MenuType::PAUSE);
-      retireMenu();
-      menu = std::move(next);
+    case GameState::PAUSED:
+      show(MenuType::PAUSE);
       break;
-    }
     case GameState::PLAYING:
       retireMenu();
       break;

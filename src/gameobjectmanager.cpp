@@ -1,23 +1,13 @@
 #include "gameobjectmanager.h"
 
 #include "gameobjects/updatedgameobject.h"
+#include "geometry.h"
 #include "map.h"
 #include "view.h"
 
 #include <algorithm>
 
 GameObjectManager* GameObjectManager::instance = nullptr;
-
-namespace {
-
-int truncTile(float v) {
-  const float q = v / 32.0f;
-  if (!(q > -1.0e9f)) return -1000000000;
-  if (q > 1.0e9f) return 1000000000;
-  return static_cast<int>(q);
-}
-
-}  // namespace
 
 GameObjectManager::GameObjectManager() { instance = this; }
 
@@ -26,13 +16,13 @@ GameObjectManager::~GameObjectManager() {
 }
 
 void GameObjectManager::updateObjects() {
-  if (Map::instance == nullptr || View::instance == nullptr) return;
+  if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
   const View& view = *View::instance;
 
   // The active area: about one screen around the visible one.
-  const int c = truncTile(view.x);
-  const int r = truncTile(view.y);
+  const int c = tileOf(view.x);
+  const int r = tileOf(view.y);
   int firstCol = c - view.tilesAcross;
   int lastCol = firstCol + 3 * view.tilesAcross;
   int firstRow = r - view.tilesDown;
@@ -44,29 +34,21 @@ void GameObjectManager::updateObjects() {
 
   // Gathered once: what is made during the pass waits for the next one.
   map.collectObjects(firstCol, firstRow, lastCol, lastRow, GameObject::UPDATED, active_);
-  dead_.clear();
 
   for (GameObject* o : active_) {
     if (o->has(GameObject::KILLED)) continue;
     static_cast<UpdatedGameObject*>(o)->update();  // UPDATED means UpdatedGameObject
-    if (o->has(GameObject::KILLED)) {
-      dead_.push_back(o);
-      continue;
-    }
-    if (!o->has(GameObject::COLLIDES)) continue;
+    if (o->has(GameObject::KILLED) || !o->has(GameObject::COLLIDES)) continue;
     map.collectCollisions(*o, touching_);
     for (GameObject* t : touching_) {
       o->collide(*t);
       t->collide(*o);
-      if (t->has(GameObject::KILLED)) dead_.push_back(t);
-      if (o->has(GameObject::KILLED)) {
-        dead_.push_back(o);
-        break;
-      }
+      if (o->has(GameObject::KILLED)) break;
     }
   }
 
-  // The dead leave the map only now, and are freed once nothing is using them.
-  for (GameObject* d : dead_) map.removeObject(*d);
+  // Whatever gained KILLED (in this pass or since the last) leaves the map
+  // only now, whoever killed it, and is freed once nothing is using it.
+  map.sweepKilled();
   map.releaseRemoved();
 }

@@ -4,6 +4,7 @@
 #include "gameobjectmanager.h"
 #include "inputmanager.h"
 #include "map.h"
+#include "replay.h"
 #include "rng.h"
 #include "screen.h"
 #include "soundmanager.h"
@@ -14,6 +15,7 @@
 #include <SDL/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +38,24 @@ std::string dataDirectory() {
 int main(int, char*[]) {
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The console is diagnostics only: a reader that has gone away (as after
+  // "| head -1") loses the lines, and the game plays on.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string dataDir = dataDirectory();
 
-  // The services live until main returns. A failure while making them ends
-  // the program with status 1.
+  // QUIBBLETON_RECORD / QUIBBLETON_REPLAY: a session on file (replay.h).
+  std::unique_ptr<ReplaySession> session;
+  try {
+    session = ReplaySession::fromEnvironment();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error: %s\n", e.what());
+    return 1;
+  }
+  const Clock clock = session ? session->clock() : Clock{};
+
+  // The services live until main returns; then they are released in reverse
+  // order, so that a leak checker sees a program that frees all it made. A
+  // failure while making them ends the program with status 1.
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Time> frameClock;
   std::unique_ptr<SoundManager> sound;
@@ -47,8 +63,8 @@ int main(int, char*[]) {
   std::unique_ptr<GameObjectManager> objects;
   std::unique_ptr<View> view;
   try {
-    screen = std::make_unique<Screen>();
-    frameClock = std::make_unique<Time>();
+    screen = std::make_unique<Screen>(clock);
+    frameClock = std::make_unique<Time>(clock);
     sound = std::make_unique<SoundManager>(dataDir);
     textures = std::make_unique<TextureManager>(dataDir);
     objects = std::make_unique<GameObjectManager>();
@@ -58,11 +74,16 @@ int main(int, char*[]) {
     return 1;
   }
 
-  Rng::seed(static_cast<uint32_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  const auto seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  Rng::seed(seed);
 
   try {
     InputManager input(dataDir + "/config.txt");
+    if (session) {
+      session->start(seed, *frameClock, input);
+      Game game(Game::NoLoop{}, dataDir);
+      return session->run(game);  // the main loop, recorded or replayed
+    }
     Game game(dataDir);  // runs the whole game, returns when the player leaves
   } catch (const LevelError&) {
     // A level that cannot be played ends the game at once; the map has

@@ -19,7 +19,7 @@
 
 class SoundManager {
  public:
-  static SoundManager* instance;
+  static SoundManager* instance;  // a start-up service: never null in game code (screen.h)
 
   struct ChunkDeleter {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }

@@ -18,8 +18,7 @@ void hashImage(StateHasher& h, const SDL_Surface* s) {
     h.str("");
     return;
   }
-  const std::string_view name =
-      TextureManager::instance != nullptr ? TextureManager::instance->nameOf(s) : std::string_view{};
+  const std::string_view name = TextureManager::instance->nameOf(s);
   h.str(name.empty() ? std::string_view("?") : name);  // "?": an image the manager does not know
 }
 
@@ -62,19 +61,11 @@ void hashObject(StateHasher& h, const GameObject& o) {
 void hashState(StateHasher& h) {
   h.i32(Game::instance != nullptr ? static_cast<int32_t>(Game::instance->state) : -1);
   h.i32(enemyCount);
-  if (Time::instance != nullptr) {
-    h.f32(Time::instance->getFrameTime());
-    h.f32(Time::instance->getTotalTime());
-  } else {
-    h.str("no clock");
-  }
-  if (View::instance != nullptr) {
-    h.f32(View::instance->x);
-    h.f32(View::instance->y);
-    h.i32(View::instance->target != nullptr ? 1 : 0);
-  } else {
-    h.str("no view");
-  }
+  h.f32(Time::instance->getFrameTime());
+  h.f32(Time::instance->getTotalTime());
+  h.f32(View::instance->x);
+  h.f32(View::instance->y);
+  h.i32(View::instance->target != nullptr ? 1 : 0);
   if (Hero::instance != nullptr) {
     h.f32(Hero::instance->energy);
   } else {

@@ -8,6 +8,8 @@
 
 #include <SDL/SDL_mixer.h>
 
+#include <vector>
+
 class Hero : public UpdatedGameObject {
  public:
   static Hero* instance;  // the latest hero; cleared when that hero is released
@@ -28,6 +30,6 @@ class Hero : public UpdatedGameObject {
   Mix_Chunk* attackSound = nullptr;  // "hero_attack_a.ogg"
 
  private:
-  static float claimInstance(Hero* self, float x);  // becomes instance, passes x on
   void attack(float dt);  // tags the enemies in reach, paying for each
+  std::vector<GameObject*> nearby_;  // attack's query result, capacity kept between frames
 };
