@@ -21,10 +21,19 @@ flow_window_origin() {
 
 # flow_shot FILE: a screenshot of the game's window only (640 x 480). The
 # format follows FILE's extension; the helpers below use uncompressed .ppm,
-# which is quicker to write and read on a busy machine than .png. One grab
-# of the window itself: on a busy machine every process started counts.
+# which is quicker to write and read on a busy machine than .png. One grab of
+# the display, cropped to the window as it is taken (grabbing the window
+# itself by id can hang in ImageMagick); the window never moves, so its
+# place is looked up once per window.
+FLOW_ORIGIN_OF=
+FLOW_ORIGIN=
 flow_shot() {
-  import -window "$QB_WID" -depth 8 "$1"
+  if [ "$FLOW_ORIGIN_OF" != "$QB_WID" ]; then
+    local x y
+    read -r x y < <(flow_window_origin)
+    FLOW_ORIGIN="+$x+$y" FLOW_ORIGIN_OF=$QB_WID
+  fi
+  import -silent -window root -crop "640x480$FLOW_ORIGIN" +repage -depth 8 "$1"
 }
 
 # The last screenshot a flow_wait_* helper looked at (the first to pass its
