@@ -21,7 +21,7 @@ pkg_install() {
 pkg_expect_level_list() {
   local n=$1 i y
   qb_key Return
-  flow_wait_region 170 132 300 28 '(( max > 200 ))'
+  flow_wait_levels  # past the fade, which still shows the main menu's "Play"
   for ((i = 0; i < n && i < 10; i++)); do
     y=$((132 + 32 * i))
     [ "$(flow_region_max 170 "$y" 300 28)" -gt 200 ] || qb_fail "no level name on line $i of the list"
