@@ -23,17 +23,19 @@ flow_window_origin() {
 # format follows FILE's extension; the helpers below use uncompressed .ppm,
 # which is quicker to write and read on a busy machine than .png. One grab of
 # the display, cropped to the window as it is taken (grabbing the window
-# itself by id can hang in ImageMagick); the window never moves, so its
-# place is looked up once per window.
-FLOW_ORIGIN_OF=
-FLOW_ORIGIN=
+# itself by id can hang in ImageMagick). With no window manager every window
+# of the game opens at the same place, so that is looked up once per case
+# (qb_wait_window notes it in QB_ORIGIN), from a window that answers.
 flow_shot() {
-  if [ "$FLOW_ORIGIN_OF" != "$QB_WID" ]; then
-    local x y
-    read -r x y < <(flow_window_origin)
-    FLOW_ORIGIN="+$x+$y" FLOW_ORIGIN_OF=$QB_WID
-  fi
-  import -silent -window root -crop "640x480$FLOW_ORIGIN" +repage -depth 8 "$1"
+  local x= y= try=0
+  while [ -z "${QB_ORIGIN:-}" ]; do
+    read -r x y < <(flow_window_origin 2>/dev/null) || true
+    if [[ $x =~ ^[0-9]+$ && $y =~ ^[0-9]+$ ]]; then QB_ORIGIN="+$x+$y"; break; fi
+    try=$((try + 1))
+    [ "$try" -le 50 ] || qb_fail "the window's place could not be read"
+    sleep 0.1
+  done
+  import -silent -window root -crop "640x480$QB_ORIGIN" +repage -depth 8 "$1"
 }
 
 # The last screenshot a flow_wait_* helper looked at (the first to pass its

@@ -252,6 +252,13 @@ qb_wait_window() {
     [ "$waited" -le $((timeout * 10)) ] || qb_fail "no window within ${timeout}s"
   done
   xdotool windowfocus "$QB_WID" 2>/dev/null || true  # it may be gone already
+  if [ -z "${QB_ORIGIN:-}" ]; then
+    local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
+    if eval "$(xdotool getwindowgeometry --shell "$QB_WID" 2>/dev/null)" &&
+       [[ $X =~ ^[0-9]+$ && $Y =~ ^[0-9]+$ ]]; then
+      QB_ORIGIN="+$X+$Y"  # where every window of the game opens (no window manager)
+    fi
+  fi
 }
 
 # qb_expect_no_window: no window of the game exists on the display.
