@@ -1,7 +1,7 @@
 # Retakes the documentation screenshots in docs/screenshots/ through the real
 # game under Xvfb, with the shipped data: the main menu, the level list, the
-# first level in play with its energy bar, and the pause menu over the
-# darkened picture of play. Not a test; run it by hand after a build:
+# first level in play (an enemy tagged by the attack) with its energy bar,
+# and the pause menu over the darkened picture of play. Not a test; run it by hand after a build:
 #   bash tests/e2e/take_screenshots.sh build/quibbleton .
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/flow_helpers.sh"
@@ -20,9 +20,14 @@ flow_shot "$out/level_list.png"
 
 qb_key Return
 flow_wait_play
-qb_hold Right 0.6  # under way, the view gliding after the hero
-sleep 0.5
+# Fire held while the hero glides right and brakes beside the nearest
+# enemy: the shot shows it tagged (orange) by the attack, the energy bar
+# a little shorter.
+xdotool keydown space
+qb_hold Right 0.75
+sleep 0.6
 flow_shot "$out/playing.png"
+xdotool keyup space
 
 qb_key p
 flow_wait_region 170 228 300 26 '(( max > 200 ))'  # "Volume Up |: page up"
