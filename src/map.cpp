@@ -153,6 +153,9 @@ void Map::load(std::string_view content) {
   tiles.resize(h);
   for (auto& row : tiles) row.resize(w);
   indexSlot_.assign(w * h, 0);
+  // clipMove's scratch list, sized once for the tiles a move sweeps: the
+  // first move against a wall should not allocate in the middle of play.
+  obstacles_.reserve(64);
 
   for (size_t r = 0; r < h; ++r) {
     const std::string_view line = lines[r];
