@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -106,13 +107,6 @@ TEST(ShippedLevels, EachIsClosedByWallsHasOneHeroAndOnlyLevelCharacters) {
     EXPECT_EQ(w.all<Hero>().size(), 1u);
     EXPECT_EQ(enemyCount, enemies);
   }
-}
-
-TEST(ShippedLevels, TheMazeIsLargerThanTheWindowBothWays) {
-  World w;
-  Map map("map5.txt", sourceDataDir());
-  EXPECT_GT(map.width, 20);
-  EXPECT_GT(map.height, 15);
 }
 
 // ---------------------------------------------------------------------------
@@ -277,9 +271,11 @@ class Pilot {
       };
       // Keep to the way out chosen before while it stays safe.
       std::vector<Tile> path;
-      if (escaping_ && !danger(centre(escape_.c), centre(escape_.r))) {
+      if (escaping_ && !danger(centre(escape_.c), centre(escape_.r)) && crowd(escape_) == 0) {
         path = route(here, [&](Tile t) { return t.c == escape_.c && t.r == escape_.r; }, open);
       }
+      // Out of the sparks, and not into the arms of those that follow.
+      if (path.empty()) path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) == 0; }, open);
       if (path.empty()) path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)); }, open);
       if (path.empty()) {
         Tile farthest = here;
@@ -294,7 +290,6 @@ class Pilot {
         }, open);
         path = route(here, [&](Tile t) { return t.c == farthest.c && t.r == farthest.r; }, open);
       }
-      if (std::getenv("QB_PILOT_DEBUG")) std::fprintf(stderr, "t %.2f danger here %d,%d hero %.1f,%.1f -> %d,%d len %zu\n", static_cast<double>(now_), here.c, here.r, static_cast<double>(hero_.x), static_cast<double>(hero_.y), path.empty() ? -1 : path.back().c, path.empty() ? -1 : path.back().r, path.size());
       if (!path.empty()) {
         escaping_ = true;
         escape_ = path.back();
@@ -330,8 +325,12 @@ class Pilot {
       size_t within;  // path length in tiles
     };
     const Phase phases[] = {{State::HAPPY, kTourTiles}, {State::TAGGED, kAnywhere}, {State::HAPPY, kAnywhere}};
+    int taggedNow = 0;
+    for (const Body& e : enemies_) taggedNow += e.state == State::TAGGED ? 1 : 0;
     for (const Phase& phase : phases) {
       const bool attack = phase.wanted == State::TAGGED;
+      // No new followers on the tour while a few already chase the hero.
+      if (!attack && phase.within == kTourTiles && taggedNow >= kMostFollowing) continue;
       std::vector<Body> targets;
       for (const Body& e : enemies_) {
         if (e.state == phase.wanted) targets.push_back(e);
@@ -342,7 +341,13 @@ class Pilot {
         // costs 50 a second. In a crowd, step out of it first.
         int inReachNow = 0;
         for (const Body& e : enemies_) inReachNow += (e.state != State::EXPLODING && inReach(e)) ? 1 : 0;
-        if (inReachNow >= 1 && inReachNow <= kMostInReach) {
+        // A bigger pile it pays for only when nothing else is left to set it
+        // off, and only with the energy for it.
+        int alive = 0;
+        for (const Body& e : enemies_) alive += e.state != State::EXPLODING ? 1 : 0;
+        const int affordable = alive > inReachNow ? kMostInReach
+                                                  : std::max(kMostInReach, static_cast<int>((k.energy - 100.0f) / 60.0f));
+        if (inReachNow >= 1 && inReachNow <= affordable) {
           keys_.fire = true;
           return keys_;
         }
@@ -510,6 +515,7 @@ class Pilot {
   static constexpr float kSafe = 220.0f;
   static constexpr int kMostInReach = 3;  // enemies in reach it will pay for at once
   static constexpr size_t kTourTiles = 8;  // happy enemies this near are tagged first
+  static constexpr int kMostFollowing = 6;  // tagged ones it lets chase it before setting them off
   static constexpr size_t kFragmentTiles = 12;  // fragments farther away are not worth the trip
   static constexpr size_t kAnywhere = 100000;
   static constexpr float kCruise = 260.0f;
@@ -807,21 +813,21 @@ Playthrough play(const std::string& name, Mode mode, uint32_t seed, bool takeFra
 
 struct LevelCase {
   std::string name;
-  int minChained;       // the perfect pilot sets off at least this many by particles
-  bool scrollsBothWays;  // the view moves right and down
-  bool needsFragments;  // without them the perfect pilot runs out of energy
+  int minChained;        // the perfect pilot sets off at least this many by particles
+  bool scrollsBothWays;  // larger than the window, and the view moves right and down
+  bool needsFragments;   // without them the perfect pilot runs out of energy
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+// In the order of play: a first room, a neighbour's burst, a long chain, a
+// ring, scrolling, a hall with pillars, a crowd that needs the fragments, and
+// an arena of two rings.
 const std::vector<LevelCase>& levelTable() {
   static const std::vector<LevelCase> table = {
-      {"map1.txt", 0, false, false},
-      {"map2.txt", 1, false, false},
-      {"map3.txt", 8, false, false},
-      {"map4.txt", 0, false, false},
-      {"map5.txt", 0, true, false},
-      {"map6.txt", 0, false, false},
-      {"map7.txt", 0, true, false},
-      {"map8.txt", 0, false, true},
+      {"map1.txt", 0, false, false}, {"map2.txt", 2, false, false}, {"map3.txt", 5, false, false},
+      {"map4.txt", 4, false, false}, {"map5.txt", 0, true, false},  {"map6.txt", 4, true, false},
+      {"map7.txt", 4, false, true},  {"map8.txt", 4, true, false},
   };
   return table;
 }
@@ -832,12 +838,25 @@ TEST(ShippedLevels, TheTableBelowHasARowForEachLevel) {
   EXPECT_EQ(names, shippedLevels());
 }
 
-// Seeds per level and pilot: a few in every test run; QB_LEVEL_SEEDS=20 for
-// the full table (tests/level_table.sh).
-uint32_t seedCount() {
-  const char* env = std::getenv("QB_LEVEL_SEEDS");
-  return env != nullptr && std::atoi(env) > 0 ? static_cast<uint32_t>(std::atoi(env)) : 4u;
+TEST(ShippedLevels, TheScrollingOnesAreLargerThanTheWindowBothWays) {
+  for (const LevelCase& c : levelTable()) {
+    SCOPED_TRACE(c.name);
+    World w;
+    Map map(c.name, sourceDataDir());
+    EXPECT_EQ(c.scrollsBothWays, map.width > 20 && map.height > 15);
+  }
 }
+
+// Seeds per level and pilot: a few in every test run. By hand, for the
+// full table: QB_LEVEL_SEEDS=20 (tests/level_table.sh); QB_LEVEL_FIRST_SEED
+// moves the range (with QB_LEVEL_SEEDS=1, a single seed to look into).
+uint32_t envCount(const char* name, uint32_t fallback) {
+  const char* env = std::getenv(name);
+  return env != nullptr && std::atoi(env) > 0 ? static_cast<uint32_t>(std::atoi(env)) : fallback;
+}
+uint32_t seedCount() { return envCount("QB_LEVEL_SEEDS", 6u); }
+uint32_t perfectSeedCount() { return envCount("QB_LEVEL_SEEDS", 2u); }
+uint32_t firstSeed() { return envCount("QB_LEVEL_FIRST_SEED", 1u); }
 
 float median(std::vector<float> v) {
   if (v.empty()) return 0.0f;
@@ -854,8 +873,14 @@ struct Row {
 
 Row playSeeds(const LevelCase& level, Mode mode, uint32_t seeds) {
   Row row;
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+  for (uint32_t seed = firstSeed(); seed < firstSeed() + seeds; ++seed) {
     const Playthrough run = play(level.name, mode, seed);
+    std::printf("%s %s seed %u: %s after %.1f s, energy %.0f, %d set off by particles, largest pile %zu, "
+                "longest-lived pile of more than a few %.1f s\n",
+                level.name.c_str(), mode == Mode::PERFECT ? "perfect" : "human", seed,
+                run.wellDone ? "Well done!" : (run.gameOver ? "Game Over!" : "unfinished"),
+                static_cast<double>(run.seconds), static_cast<double>(run.energyLeft), run.chained, run.largestPile,
+                static_cast<double>(run.longestPile));
     SCOPED_TRACE(level.name + (mode == Mode::PERFECT ? " perfect" : " human") + " seed " + std::to_string(seed));
     ++row.runs;
     if (run.wellDone) {
@@ -884,7 +909,7 @@ Row playSeeds(const LevelCase& level, Mode mode, uint32_t seeds) {
 class EveryLevel : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(EveryLevel, ThePerfectPilotClearsItInEverySeed) {
-  playSeeds(GetParam(), Mode::PERFECT, std::max(2u, seedCount() / 2));
+  playSeeds(GetParam(), Mode::PERFECT, perfectSeedCount());
 }
 
 TEST_P(EveryLevel, TheHumanPilotClearsItInHalfTheSeeds) {
@@ -892,31 +917,24 @@ TEST_P(EveryLevel, TheHumanPilotClearsItInHalfTheSeeds) {
   EXPECT_GE(2 * row.cleared, row.runs);
 }
 
-TEST_P(EveryLevel, WithoutTheFragmentsOnlyWhereTheyAreNeeded) {
-  const LevelCase& level = GetParam();
-  if (!level.needsFragments) GTEST_SKIP() << "not a fragment level";
-  const Playthrough without = play(level.name, Mode::PERFECT, 1, false);
-  EXPECT_TRUE(without.gameOver);
-  EXPECT_FALSE(without.wellDone);
-}
-
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevel, testing::ValuesIn(levelTable()),
                          [](const testing::TestParamInfo<LevelCase>& info) {
                            return info.param.name.substr(0, info.param.name.size() - 4);
                          });
 
-}  // namespace
-
-namespace {
-// By hand: QB_PLAY=map3.txt QB_MODE=human QB_SEED=2 levels_test --gtest_filter=Play.One
-TEST(Play, One) {
-  const char* name = std::getenv("QB_PLAY");
-  if (name == nullptr) GTEST_SKIP();
-  const char* mode = std::getenv("QB_MODE");
-  const char* seed = std::getenv("QB_SEED");
-  const Playthrough run = play(name, mode && std::string(mode) == "human" ? Mode::HUMAN : Mode::PERFECT,
-                               seed ? static_cast<uint32_t>(std::atoi(seed)) : 1u);
-  std::printf("%s: %s %.1f s energy %.0f chained %d pile %zu %.1f s seed %s\n", name, run.wellDone ? "cleared" : run.gameOver ? "game over" : "unfinished",
-              static_cast<double>(run.seconds), static_cast<double>(run.energyLeft), run.chained, run.largestPile, static_cast<double>(run.longestPile), seed ? seed : "1");
+// Where the fragments are needed, the perfect pilot that never touches them
+// runs out of energy.
+TEST(FragmentLevels, WithoutTheFragmentsThePerfectPilotRunsOutOfEnergy) {
+  for (const LevelCase& level : levelTable()) {
+    if (!level.needsFragments) continue;
+    SCOPED_TRACE(level.name);
+    const Playthrough without = play(level.name, Mode::PERFECT, 1, false);
+    std::printf("%s without the fragments: %s after %.1f s, energy %.0f\n", level.name.c_str(),
+                without.wellDone ? "Well done!" : (without.gameOver ? "Game Over!" : "unfinished"),
+                static_cast<double>(without.seconds), static_cast<double>(without.energyLeft));
+    EXPECT_TRUE(without.gameOver);
+    EXPECT_FALSE(without.wellDone);
+  }
 }
+
 }  // namespace
