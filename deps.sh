@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one purpose and nothing
-# else: `deps.sh play` (build and run the game) or `deps.sh test` (also build
-# and run every test, benchmark and fuzzer). apt is left alone when all of
+# else: `deps.sh play` (build and run the game), `deps.sh test` (also build
+# and run every test, benchmark and fuzzer) or `deps.sh package` (build and
+# check the Debian package). apt is left alone when all of
 # them are already there; sudo is used only when not running as root.
 set -euo pipefail
 
@@ -9,11 +10,14 @@ play=(cmake make g++ pkg-config
       libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 test=("${play[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
       xvfb xdotool imagemagick x11-utils python3)
+package=("${play[@]}" dpkg-dev debhelper lintian desktop-file-utils appstream mandoc
+         xvfb xdotool imagemagick x11-utils)
 
 case "${1:-}" in
   play) wanted=("${play[@]}") ;;
   test) wanted=("${test[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  package) wanted=("${package[@]}") ;;
+  *) echo "usage: $0 play|test|package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -7,9 +7,9 @@
 // when the sparks thin out the scene is built again (untimed).
 //
 //   BM_ChainPass   the registry's pass (update, collide, remove) per frame
-//   BM_ChainDraw   the background and the view's drawing of those frames
-//   BM_ChainFrame  a whole frame of play but the flip: clock, pass, view,
-//                  messages, background, objects
+//   BM_ChainDraw   the drawing half of those frames (background, objects)
+//   BM_ChainFrame  a whole frame of play but the flip: frame::simulate
+//                  (clock, pass, view, messages) and frame::draw
 //
 // Each reports "particles" (alive in the measured frames, on average) and
 // "budget%" (mean time of the measured frames as a share of 16 ms).
@@ -18,18 +18,12 @@
 //      cmake --build build-bench -j8 --target bench_chain &&
 //      build-bench/bench_chain | grep -v "^Enemy1 hit by particle."
 // (the video driver is pinned to SDL's dummy driver; audio likewise).
-#include "datadir.h"
-#include "gameobjectmanager.h"
+#include "game.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/particle.h"
+#include "headless.h"
 #include "map.h"
-#include "messages.h"
 #include "rng.h"
-#include "screen.h"
-#include "soundmanager.h"
-#include "texturemanager.h"
-#include "time.h"
-#include "view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,28 +36,9 @@
 
 namespace {
 
-// The headless services, made once, after the drivers are pinned.
-struct Services {
-  Services() {
-    Clock clock;
-    clock.ticks = [this] { return now; };
-    clock.delay = [this](uint32_t ms) { now += ms; };
-    const std::string dataDir = findDataDir();
-    screen = std::make_unique<Screen>(clock);
-    time = std::make_unique<::Time>(clock);
-    sound = std::make_unique<SoundManager>(dataDir);
-    textures = std::make_unique<TextureManager>(dataDir);
-    objects = std::make_unique<GameObjectManager>();
-    view = std::make_unique<View>();
-    background = textures->getTexture("background.png");
-  }
-  uint32_t now = 1000;
-  std::unique_ptr<Screen> screen;
-  std::unique_ptr<::Time> time;
-  std::unique_ptr<SoundManager> sound;
-  std::unique_ptr<TextureManager> textures;
-  std::unique_ptr<GameObjectManager> objects;
-  std::unique_ptr<View> view;
+// The headless services over the shipped data, made once.
+struct Services : Headless {
+  Services() : Headless(findDataDir()) { background = textures->getTexture("background.png"); }
   SDL_Surface* background = nullptr;
 };
 
@@ -101,20 +76,14 @@ size_t aliveParticles() {
   return n;
 }
 
-// One frame's steps, as the game controller runs them (drawing apart).
-void tickAndPass() {
-  Services& s = services();
-  s.now += kFrameMs;
-  s.time->tick();
-  s.objects->updateObjects();
+// The simulating half of a frame of play, as the game runs it.
+void simulate() {
+  services().fakeClock.now += kFrameMs;
+  frame::simulate();
 }
 
-void draw() {
-  Services& s = services();
-  SDL_Rect at{0, 0, 0, 0};
-  SDL_BlitSurface(s.background, nullptr, s.screen->surface, &at);
-  s.view->draw();
-}
+// The drawing half: background, objects, (no hero, so no) energy bar, messages.
+void draw() { frame::draw(services().background); }
 
 // The chain, from the first enemy set off to a frame with enough sparks.
 class Chain {
@@ -125,7 +94,7 @@ class Chain {
     for (int guard = 0; guard < 1000; ++guard) {
       if (map_ && aliveParticles() >= kMeasuredFrom) return;
       if (!map_ || (peaked_ && aliveParticles() < kMeasuredFrom) || frames_ > 400) build();
-      tickAndPass();
+      simulate();
       ++frames_;
     }
   }
@@ -172,7 +141,7 @@ void BM_ChainPass(benchmark::State& state) {
     chain.toPeak();
     particles += static_cast<double>(aliveParticles());
     Services& s = services();
-    s.now += kFrameMs;
+    s.fakeClock.now += kFrameMs;
     s.time->tick();
     const auto t0 = SteadyClock::now();
     s.objects->updateObjects();
@@ -199,7 +168,7 @@ void BM_ChainDraw(benchmark::State& state) {
     seconds += dt;
     // Each frame is drawn four times, then the chain moves on a frame.
     if (++drawn % 4 == 0) {
-      tickAndPass();
+      simulate();
       chain.measured();
     }
   }
@@ -214,11 +183,8 @@ void BM_ChainFrame(benchmark::State& state) {
     chain.toPeak();
     particles += static_cast<double>(aliveParticles());
     const auto t0 = SteadyClock::now();
-    tickAndPass();
-    services().view->update();
-    Messages::update();
+    simulate();
     draw();
-    Messages::draw();
     const double dt = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     state.SetIterationTime(dt);
     seconds += dt;
@@ -234,9 +200,8 @@ BENCHMARK(BM_ChainFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window is not the point here; SDL_Flip is not measured either.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The window is not the point here (the services run on SDL's dummy
+  // drivers); SDL_Flip is not measured either.
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   services();

@@ -1,6 +1,6 @@
 // The cost of a frame of play must not grow with the size of the level.
 //
-// BM_Frame runs one frame (frame clock, registry pass, view update, draw) on a
+// BM_Frame runs one frame (frame clock, registry pass, view, messages, draw) on a
 // 20 x 15 level and on a 1000 x 1000 level that holds the same 20 x 15 room
 // around the view, with walls scattered over the rest of it. The room has
 // walls, six enemies pressing against a walled-in hero and 40 sparks bouncing
@@ -20,17 +20,13 @@
 //   valgrind --tool=callgrind --toggle-collect='GameObjectManager::updateObjects*'
 //     --toggle-collect='View::draw*' build-bench/bench_world --benchmark_filter='BM_Frame/20$'
 // and divide the collected instructions by the "frames run" it prints.
-#include "datadir.h"
-#include "gameobjectmanager.h"
+#include "game.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
 #include "gameobjects/particle.h"
 #include "gameobjects/updatedgameobject.h"
+#include "headless.h"
 #include "map.h"
-#include "screen.h"
-#include "soundmanager.h"
-#include "texturemanager.h"
-#include "time.h"
 #include "view.h"
 
 #include <benchmark/benchmark.h>
@@ -71,38 +67,17 @@ namespace {
 // ---------------------------------------------------------------------------
 // Services, once, headless
 
-struct World {
-  World() {
-    Clock clock;
-    clock.ticks = [this] { return now; };
-    clock.delay = [this](uint32_t ms) { now += ms; };
-    const std::string dataDir = findDataDir();
-    screen = std::make_unique<Screen>(clock);
-    time = std::make_unique<::Time>(clock);
-    try {
-      sound = std::make_unique<SoundManager>(dataDir);
-    } catch (const std::exception&) {
-    }
-    textures = std::make_unique<TextureManager>(dataDir);
-    objects = std::make_unique<GameObjectManager>();
-    view = std::make_unique<View>();
-  }
+struct World : Headless {
+  World() : Headless(findDataDir()) {}
+  // A frame of play as the game runs it, but with no background: that blit
+  // costs the same on every level and would only blur the ratio.
   void frame() {
     ++frames;
-    now += 16;
-    time->tick();
-    objects->updateObjects();
-    view->update();
-    view->draw();
+    fakeClock.now += 16;
+    frame::simulate();
+    frame::draw(nullptr);
   }
-  uint32_t now = 1000;
   uint64_t frames = 0;  // all frames run, for instruction counts per frame under callgrind
-  std::unique_ptr<Screen> screen;
-  std::unique_ptr<::Time> time;
-  std::unique_ptr<SoundManager> sound;
-  std::unique_ptr<TextureManager> textures;
-  std::unique_ptr<GameObjectManager> objects;
-  std::unique_ptr<View> view;
 };
 
 // Made on first use, from main, after the drivers are pinned.
@@ -265,9 +240,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Pinned: the real drivers cost more per flip and vary between machines.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // On SDL's dummy drivers: the real ones cost more per flip and vary
+  // between machines.
   world();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;

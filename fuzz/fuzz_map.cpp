@@ -6,19 +6,16 @@
 // made released; anything else (a crash, a sanitizer report, a leak, an
 // object filed twice or in the wrong tile) is a finding.
 //
-// The services run once, headless, over the game's data directory: found
-// from QB_DATA_DIR, else next to the executable's build directory, else
-// ./data. Without one the objects simply have no images or sounds.
-#include "datadir.h"
-#include "gameobjectmanager.h"
+// The services run once, headless, over the game's data directory as
+// findDataDir finds it. Without one the objects simply have no images or
+// sounds.
+#include "game.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
+#include "headless.h"
 #include "inputmanager.h"
 #include "map.h"
-#include "screen.h"
-#include "soundmanager.h"
-#include "texturemanager.h"
-#include "time.h"
+#include "messages.h"
 #include "view.h"
 
 #include <fcntl.h>
@@ -36,30 +33,8 @@
 
 namespace {
 
-struct World {
-  World() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // Every rejected level prints its line; keep the fuzzer's own output readable.
-    if (std::getenv("QB_FUZZ_VERBOSE") == nullptr) {
-      std::fflush(stdout);
-      const int devNull = open("/dev/null", O_WRONLY);
-      if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
-    }
-    Clock clock;
-    clock.ticks = [this] { return now; };
-    clock.delay = [this](uint32_t ms) { now += ms; };
-    const std::string dataDir = findDataDir();
-    screen = std::make_unique<Screen>(clock);
-    time = std::make_unique<::Time>(clock);
-    try {
-      sound = std::make_unique<SoundManager>(dataDir);
-    } catch (const std::exception&) {
-      // No audio: sounds are null and play nothing.
-    }
-    textures = std::make_unique<TextureManager>(dataDir);
-    objects = std::make_unique<GameObjectManager>();
-    view = std::make_unique<View>();
+struct World : Headless {
+  World() : Headless(quietDataDir()) {
     // Scripted keys: "fire" (5) and "right" (3) on two keys of our own table.
     input = std::make_unique<InputManager>("unused");
     input->registerAction(3, "right");
@@ -69,22 +44,25 @@ struct World {
     input->setKeySource([this] { return std::span<const Uint8>(keys.data(), keys.size()); });
   }
 
-  void frame(uint32_t ms) {
-    now += ms;
-    input->update();
-    time->tick();
-    objects->updateObjects();
-    view->update();
-    view->draw();
+  // Every rejected level prints its line; keep the fuzzer's own output
+  // readable. Done before the services start, which may print too.
+  static std::string quietDataDir() {
+    if (std::getenv("QB_FUZZ_VERBOSE") == nullptr) {
+      std::fflush(stdout);
+      const int devNull = open("/dev/null", O_WRONLY);
+      if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
+    }
+    return findDataDir();
   }
 
-  uint32_t now = 1000;
-  std::unique_ptr<Screen> screen;
-  std::unique_ptr<::Time> time;
-  std::unique_ptr<SoundManager> sound;
-  std::unique_ptr<TextureManager> textures;
-  std::unique_ptr<GameObjectManager> objects;
-  std::unique_ptr<View> view;
+  // A frame of play as the game runs it (no background to draw).
+  void frame(uint32_t ms) {
+    fakeClock.now += ms;
+    input->update();
+    frame::simulate();
+    frame::draw(nullptr);
+  }
+
   std::unique_ptr<InputManager> input;
   std::array<Uint8, SDLK_LAST> keys{};
 };
@@ -113,6 +91,7 @@ void checkRegistration(const Map& map) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
   enemyCount = 0;
+  Messages::messages.clear();  // each input starts with none on show
   w.view->x = 0;
   w.view->y = 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);

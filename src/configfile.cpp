@@ -8,13 +8,13 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
-std::string upper(std::string s) {
+std::string upperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
+
+namespace {
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -81,7 +81,7 @@ ConfigNode::~ConfigNode() {
 }
 
 ConfigNode& ConfigNode::addChild(TYPE childType, std::string childText) {
-  if (childType == SECTION || childType == PROPERTY) childText = upper(std::move(childText));
+  if (childType == SECTION || childType == PROPERTY) childText = upperAscii(std::move(childText));
   return children.emplace_back(childType, std::move(childText));
 }
 
@@ -328,7 +328,7 @@ const ConfigNode* ConfigFile::findTopSection(const std::string& name) const {
 
 const ConfigNode* ConfigFile::findSection(const ConfigNode* parent, const std::string& name) const {
   if (!parent) parent = &root;
-  const std::string wanted = upper(name);
+  const std::string wanted = upperAscii(name);
   for (const auto& child : parent->children)
     if (child.type == ConfigNode::SECTION && child.text == wanted) return &child;
   return nullptr;
@@ -336,7 +336,7 @@ const ConfigNode* ConfigFile::findSection(const ConfigNode* parent, const std::s
 
 const ConfigNode* ConfigFile::findValue(const ConfigNode* parent, const std::string& name) const {
   if (!parent) return nullptr;
-  const std::string wanted = upper(name);
+  const std::string wanted = upperAscii(name);
   for (const auto& child : parent->children)
     if (child.type == ConfigNode::PROPERTY && child.text == wanted)
       return child.children.empty() ? nullptr : &child.children.front();

@@ -46,6 +46,10 @@
 #include <string_view>
 #include <vector>
 
+// ASCII letters upper-cased, every other byte kept: the case rule of names
+// (and of the binding method's value, which the input configuration reads).
+std::string upperAscii(std::string s);
+
 class ConfigNode {
  public:
   enum TYPE { ROOT = 0, SECTION = 1, PROPERTY = 2, COMMENT = 3, WORD = 4, STRING = 5, NUMBER = 6 };

@@ -30,7 +30,7 @@ constexpr std::pair<int, const char*> kActions[] = {
 
 }  // namespace
 
-Game::Game() {
+Game::Game(std::string dir) : dataDir(std::move(dir)) {
   setUp();
   try {
     run();
@@ -121,26 +121,22 @@ void Game::retireMenu() {
 void Game::setState(GameState newState) {
   // The new menu (and its fade) comes first; the one it replaces may be the
   // caller, so it is retired rather than dropped.
+  const auto show = [this](MenuType type) {
+    auto next = std::make_unique<Menu>(type);
+    retireMenu();
+    menu = std::move(next);
+  };
   switch (newState) {
-    case GameState::MAIN_MENU: {
-      auto next = std::make_unique<Menu>(MenuType::MAIN);
-      retireMenu();
-      menu = std::move(next);
+    case GameState::MAIN_MENU:
+      show(MenuType::MAIN);
       break;
-    }
-    case GameState::LEVEL_SELECT: {
+    case GameState::LEVEL_SELECT:
       mapList = std::make_unique<MapList>(dataDir);  // the files as they are now
-      auto next = std::make_unique<Menu>(MenuType::LEVELS);
-      retireMenu();
-      menu = std::move(next);
+      show(MenuType::LEVELS);
       break;
-    }
-    case GameState::PAUSED: {
-      auto next = std::make_unique<Menu>(MenuType::PAUSE);
-      retireMenu();
-      menu = std::move(next);
+    case GameState::PAUSED:
+      show(MenuType::PAUSE);
       break;
-    }
     case GameState::PLAYING:
       retireMenu();
       break;
@@ -163,34 +159,45 @@ void Game::startLevel(const std::string& name) {
 }
 
 void Game::playFrame() {
+  frame::simulate();
+  frame::draw(background);
+}
+
+void Game::drawEnergyBar() { frame::drawEnergyBar(); }
+
+namespace frame {
+
+void simulate() {
   // 1. Measure the frame.
   Time::instance->tick();
   // 2. Update, collide and remove the objects around the view.
   GameObjectManager::instance->updateObjects();
-  // 3. The camera glides after the hero.
+  // 3. The camera glides after the hero, where the pass has left it.
   View::instance->update();
   // 4. The messages rise.
   Messages::update();
-  // 5-8. Draw back to front: background, level, energy bar, messages.
+}
+
+void draw(SDL_Surface* background) {
   if (background) SDL_BlitSurface(background, nullptr, Screen::instance->surface, nullptr);
   View::instance->draw();
   drawEnergyBar();
   Messages::draw();
 }
 
-void Game::drawEnergyBar() {
+void drawEnergyBar() {
   SDL_Surface* surface = SDL_GetVideoSurface();
   // A level without a hero has no bar (the last hero went with its level).
   const Hero* hero = Hero::instance;
   if (!surface || !hero) return;
 
-  SDL_Rect frame;
-  frame.x = static_cast<Sint16>(std::trunc((static_cast<float>(surface->w) - hero->maxEnergy) / 2));
-  frame.y = 8;
-  frame.w = static_cast<Uint16>(static_cast<int>(hero->maxEnergy) + 4);
-  frame.h = 12;
+  SDL_Rect outline;
+  outline.x = static_cast<Sint16>(std::trunc((static_cast<float>(surface->w) - hero->maxEnergy) / 2));
+  outline.y = 8;
+  outline.w = static_cast<Uint16>(static_cast<int>(hero->maxEnergy) + 4);
+  outline.h = 12;
   SDL_Rect fill;
-  fill.x = static_cast<Sint16>(frame.x + 2);
+  fill.x = static_cast<Sint16>(outline.x + 2);
   fill.y = 10;
   // Energy never leaves 0..maxEnergy; a negative width would wrap to a huge one.
   fill.w = static_cast<Uint16>(std::max(0, static_cast<int>(hero->energy)));
@@ -199,9 +206,11 @@ void Game::drawEnergyBar() {
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   const Uint32 red = SDL_MapRGB(surface->format, 255, 0, 0);
   SDL_LockSurface(surface);
-  SDL_FillRect(surface, &frame, black);
+  SDL_FillRect(surface, &outline, black);
   SDL_FillRect(surface, &fill, red);
   SDL_UnlockSurface(surface);
 }
+
+}  // namespace frame
 
 void Game::levelComplete() { Messages::add("Well done!"); }

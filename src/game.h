@@ -29,15 +29,37 @@ enum Action : int {
   ACTION_VOLUME_DOWN = 10,
 };
 
+// One frame of play, in two halves. The game controller runs them; so do the
+// scenario tests, the level fuzzer and the benchmarks, so that everything that
+// plays frames plays them in the game's order.
+namespace frame {
+
+// The input has been read already. In this order: the frame clock ticks, the
+// registry's pass (update, collide, remove the killed), the view glides after
+// its target (so it follows where the hero went this frame), the messages rise.
+void simulate();
+
+// Back to front: `background` whole at (0, 0) when there is one, the visible
+// objects layer by layer, the hero's energy bar, the messages.
+void draw(SDL_Surface* background);
+
+// The hero's energy bar onto the video surface; nothing without a hero.
+void drawEnergyBar();
+
+}  // namespace frame
+
 class Game {
  public:
   static Game* instance;
 
-  Game();  // sets up, runs the main loop, returns when the game is left
+  // Sets up, runs the main loop, returns when the game is left. Every file
+  // is read from dataDir (the levels, the background through the texture
+  // manager made over the same directory).
+  explicit Game(std::string dataDir);
   // Sets up (background, main menu, actions, bindings) without running the
   // loop, so tests can drive single passes.
   struct NoLoop {};
-  explicit Game(NoLoop, std::string dataDir = "data");
+  explicit Game(NoLoop, std::string dataDir);
   virtual ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -47,7 +69,7 @@ class Game {
 
   virtual void drawEnergyBar();
   virtual void handleInput();
-  virtual void playFrame();
+  virtual void playFrame();  // frame::simulate, then frame::draw
   virtual void setState(GameState newState);
   virtual void levelComplete();
 
@@ -61,7 +83,7 @@ class Game {
   std::unique_ptr<Menu> menu;  // null exactly while PLAYING
   std::unique_ptr<MapList> mapList;
   std::unique_ptr<Map> level;
-  std::string dataDir = "data";
+  std::string dataDir;
 
  private:
   void setUp();

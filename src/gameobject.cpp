@@ -1,5 +1,6 @@
 #include "gameobject.h"
 
+#include "geometry.h"
 #include "map.h"
 #include "texturemanager.h"
 #include "view.h"
@@ -8,7 +9,7 @@ GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y
   if (imageName.empty()) {
     setDefaultBox();
   } else {
-    if (TextureManager::instance != nullptr) texture = TextureManager::instance->getTexture(imageName);
+    texture = TextureManager::instance->getTexture(imageName);
     setBoxFromTexture();
   }
   if (Map::instance != nullptr) Map::instance->addObject(*this);
@@ -16,7 +17,7 @@ GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y
 
 GameObject::~GameObject() {
   // The view must never follow an object that is gone.
-  if (View::instance != nullptr && View::instance->target == this) View::instance->target = nullptr;
+  if (View::instance->target == this) View::instance->target = nullptr;
 }
 
 void GameObject::setBoxFromTexture() {
@@ -27,7 +28,7 @@ void GameObject::setBoxFromTexture() {
   box = {0.0f, 0.0f, static_cast<float>(texture->w), static_cast<float>(texture->h)};
 }
 
-void GameObject::setDefaultBox() { box = {0.0f, 0.0f, 32.0f, 32.0f}; }
+void GameObject::setDefaultBox() { box = {0.0f, 0.0f, kTilePixels, kTilePixels}; }
 
 void GameObject::collide(GameObject&) {}
 
@@ -39,6 +40,6 @@ void GameObject::kill() {
   }
 }
 
-int GameObject::imageWidth() const { return texture != nullptr ? texture->w : 32; }
+int GameObject::imageWidth() const { return texture != nullptr ? texture->w : kTileSize; }
 
-int GameObject::imageHeight() const { return texture != nullptr ? texture->h : 32; }
+int GameObject::imageHeight() const { return texture != nullptr ? texture->h : kTileSize; }

@@ -1,23 +1,13 @@
 #include "gameobjectmanager.h"
 
 #include "gameobjects/updatedgameobject.h"
+#include "geometry.h"
 #include "map.h"
 #include "view.h"
 
 #include <algorithm>
 
 GameObjectManager* GameObjectManager::instance = nullptr;
-
-namespace {
-
-int truncTile(float v) {
-  const float q = v / 32.0f;
-  if (!(q > -1.0e9f)) return -1000000000;
-  if (q > 1.0e9f) return 1000000000;
-  return static_cast<int>(q);
-}
-
-}  // namespace
 
 GameObjectManager::GameObjectManager() { instance = this; }
 
@@ -26,13 +16,13 @@ GameObjectManager::~GameObjectManager() {
 }
 
 void GameObjectManager::updateObjects() {
-  if (Map::instance == nullptr || View::instance == nullptr) return;
+  if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
   const View& view = *View::instance;
 
   // The active area: about one screen around the visible one.
-  const int c = truncTile(view.x);
-  const int r = truncTile(view.y);
+  const int c = tileOf(view.x);
+  const int r = tileOf(view.y);
   int firstCol = c - view.tilesAcross;
   int lastCol = firstCol + 3 * view.tilesAcross;
   int firstRow = r - view.tilesDown;

@@ -14,7 +14,7 @@ class GameObject;
 
 class GameObjectManager {
  public:
-  static GameObjectManager* instance;
+  static GameObjectManager* instance;  // a start-up service: never null in game code (screen.h)
 
   GameObjectManager();
   virtual ~GameObjectManager();

@@ -4,16 +4,6 @@
 #include "inputactions.h"
 #include "inputmanager.h"
 
-namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
-
 bool InputConfiguration::load(const std::string& fileName) {
   ConfigFile file(fileName);
   if (!file.load()) return false;
@@ -26,7 +16,7 @@ bool InputConfiguration::load(const std::string& fileName) {
     record.name = name;
     const std::string method = file.getText(base + "method");
     if (method == "invalid") return false;
-    const std::string kind = upper(method);
+    const std::string kind = upperAscii(method);
     if (kind == "KEY") {
       record.method = KEY;
       record.keycode = file.getInt(base + "keycode");

@@ -51,6 +51,7 @@ void InputManager::update() {
   keys = keySource_ ? keySource_() : std::span<const Uint8>{};
   for (const auto& action : actions)
     if (action) action->update();
+  if (actionTap_) actionTap_(actions);
   // Only the close request matters; the rest of the queue is dropped, and what
   // lies behind a close request stays for whoever looks next.
   SDL_Event event;
@@ -100,3 +101,5 @@ void InputManager::bindAction(const std::string& name, int32_t method, int32_t k
 std::span<const Uint8> InputManager::getKeyState() const { return keys; }
 
 void InputManager::setKeySource(KeySource source) { keySource_ = std::move(source); }
+
+void InputManager::setActionTap(ActionTap tap) { actionTap_ = std::move(tap); }

@@ -44,6 +44,11 @@ class InputManager {
   virtual std::span<const Uint8> getKeyState() const;
 
   void setKeySource(KeySource source);
+  // Runs in every update right after the actions have read their inputs and
+  // before the events are drained: the recorder reads the actions there, a
+  // replay overwrites them with the recorded states.
+  using ActionTap = std::function<void(std::vector<std::unique_ptr<InputAction>>& actions)>;
+  void setActionTap(ActionTap tap);
 
   std::vector<std::unique_ptr<InputAction>> actions;  // by id; null until bound
   std::map<std::string, int32_t> ids;
@@ -52,4 +57,5 @@ class InputManager {
 
  private:
   KeySource keySource_;
+  ActionTap actionTap_;
 };

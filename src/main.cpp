@@ -4,6 +4,7 @@
 #include "gameobjectmanager.h"
 #include "inputmanager.h"
 #include "map.h"
+#include "replay.h"
 #include "rng.h"
 #include "screen.h"
 #include "soundmanager.h"
@@ -16,12 +17,37 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+
+namespace {
+
+// Where everything the game reads lives: $QB_DATA_DIR when it is set and not
+// empty (an installed game keeps its files elsewhere), else data/ in the
+// working directory. Decided here once; every service and the game are told.
+std::string dataDirectory() {
+  const char* dir = std::getenv("QB_DATA_DIR");
+  return (dir != nullptr && *dir != '\0') ? dir : "data";
+}
+
+}  // namespace
 
 int main(int, char*[]) {
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::string dataDir = dataDirectory();
+
+  // QUIBBLETON_RECORD / QUIBBLETON_REPLAY: a session on file (replay.h).
+  std::unique_ptr<ReplaySession> session;
+  try {
+    session = ReplaySession::fromEnvironment();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Error: %s\n", e.what());
+    return 1;
+  }
+  const Clock clock = session ? session->clock() : Clock{};
 
   // The services live until main returns. A failure while making them ends
   // the program with status 1.
@@ -32,10 +58,10 @@ int main(int, char*[]) {
   std::unique_ptr<GameObjectManager> objects;
   std::unique_ptr<View> view;
   try {
-    screen = std::make_unique<Screen>();
-    frameClock = std::make_unique<Time>();
-    sound = std::make_unique<SoundManager>();
-    textures = std::make_unique<TextureManager>();
+    screen = std::make_unique<Screen>(clock);
+    frameClock = std::make_unique<Time>(clock);
+    sound = std::make_unique<SoundManager>(dataDir);
+    textures = std::make_unique<TextureManager>(dataDir);
     objects = std::make_unique<GameObjectManager>();
     view = std::make_unique<View>();
   } catch (const std::exception& e) {
@@ -43,12 +69,17 @@ int main(int, char*[]) {
     return 1;
   }
 
-  Rng::seed(static_cast<uint32_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  const auto seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  Rng::seed(seed);
 
   try {
-    InputManager input("data/config.txt");
-    Game game;  // runs the whole game, returns when the player leaves
+    InputManager input(dataDir + "/config.txt");
+    if (session) {
+      session->start(seed, *frameClock, input);
+      Game game(Game::NoLoop{}, dataDir);
+      return session->run(game);  // the main loop, recorded or replayed
+    }
+    Game game(dataDir);  // runs the whole game, returns when the player leaves
   } catch (const LevelError&) {
     // A level that cannot be played ends the game at once; the map has
     // printed what is wrong with it.

@@ -3,6 +3,8 @@
 #include "gameobjects/enemy1.h"
 #include "gameobjects/hero.h"
 #include "gameobjects/wall.h"
+#include "geometry.h"
+#include "levelformat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,17 +17,6 @@ MapList* MapList::instance = nullptr;
 Map* Map::instance = nullptr;
 
 namespace {
-
-constexpr float kTile = 32.0f;
-
-// Tile index of a coordinate, truncated toward zero like an int conversion,
-// but saturated so that far-off or non-finite values never overflow.
-int tileIndex(float v) {
-  const float q = v / kTile;
-  if (!(q > -1.0e9f)) return -1000000000;  // also NaN
-  if (q > 1.0e9f) return 1000000000;
-  return static_cast<int>(q);
-}
 
 // Diagnostic lines go out at once: tests and scripts watch the console.
 void flushLine() { std::fflush(stdout); }
@@ -55,24 +46,6 @@ bool signedBytesLess(const std::string& a, const std::string& b) {
   });
 }
 
-std::vector<std::string_view> splitLines(std::string_view content) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  size_t i = 0;
-  while (i < content.size()) {
-    const char c = content[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(content.substr(start, i - start));
-      i += (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < content.size()) lines.push_back(content.substr(start));
-  return lines;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -83,7 +56,7 @@ MapList::MapList(const std::string& dataDir) {
   namespace fs = std::filesystem;
   // The pattern and the order work on "data/<path below the data dir>",
   // whatever directory the files really live in.
-  const std::regex pattern("map*.\\.txt$");
+  const std::regex pattern(levelformat::kListPattern);
   const fs::path root(dataDir);
   try {
     // Directory symlinks are not followed (the iterator's default): a link
@@ -152,12 +125,12 @@ void Map::releaseLevel() {
 }
 
 void Map::load(std::string_view content) {
-  const std::vector<std::string_view> lines = splitLines(content);
+  const std::vector<std::string_view> lines = levelformat::splitLines(content);
   if (lines.empty()) levelError(formatText("Empty map: \"%s\".", name.c_str()));
   const size_t w = lines.front().size();
   const size_t h = lines.size();
   // A grid this large cannot be a real level; refuse it before allocating.
-  if (w > static_cast<size_t>(kMaxTiles) || static_cast<int64_t>(w) * static_cast<int64_t>(h) > kMaxTiles) {
+  if (levelformat::tooLarge(w, h)) {
     levelError(formatText("Map too large: \"%s\" has %zu x %zu tiles.", name.c_str(), w, h));
   }
   width = static_cast<int32_t>(w);
@@ -173,14 +146,14 @@ void Map::load(std::string_view content) {
                             name.c_str(), r, line.size(), w));
     }
     for (size_t c = 0; c < line.size(); ++c) {
-      const float px = kTile * static_cast<float>(c);
-      const float py = kTile * static_cast<float>(r);
-      switch (line[c]) {
-        case '=': spawn<Wall>(px, py, "wall.png"); break;
-        case 'x': spawn<Enemy1>(px, py); break;
-        case '@': spawn<Hero>(px, py); break;
-        case ' ': break;
-        default:
+      const float px = kTilePixels * static_cast<float>(c);
+      const float py = kTilePixels * static_cast<float>(r);
+      switch (levelformat::tileOf(line[c])) {
+        case levelformat::Tile::Wall: spawn<Wall>(px, py, "wall.png"); break;
+        case levelformat::Tile::Enemy: spawn<Enemy1>(px, py); break;
+        case levelformat::Tile::Hero: spawn<Hero>(px, py); break;
+        case levelformat::Tile::Empty: break;
+        case levelformat::Tile::Unknown:
           levelError(formatText("Unknown char in map: '%c' (x=%u, y=%u).", line[c], static_cast<unsigned>(c),
                                 static_cast<unsigned>(r)));
       }
@@ -202,12 +175,12 @@ void Map::releaseRemoved() { removed_.clear(); }
 // Registration
 
 int Map::columnOf(float px) const {
-  const int c = tileIndex(px);
+  const int c = tileOf(px);
   return std::clamp(c, 0, std::max(width - 1, 0));
 }
 
 int Map::rowOf(float py) const {
-  const int r = tileIndex(py);
+  const int r = tileOf(py);
   return std::clamp(r, 0, std::max(height - 1, 0));
 }
 
@@ -338,10 +311,10 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   const float T = g.y + g.box.top;
   const float R = g.x + g.box.right;
   const float B = g.y + g.box.bottom;
-  const int firstCol = std::max(tileIndex(L - 96.0f), 0);
-  const int lastCol = std::min(tileIndex(R + 96.0f), width - 1);
-  const int firstRow = std::max(tileIndex(T - 64.0f), 0);
-  const int lastRow = std::min(tileIndex(B + 64.0f), height - 1);
+  const int firstCol = std::max(tileOf(L - 96.0f), 0);
+  const int lastCol = std::min(tileOf(R + 96.0f), width - 1);
+  const int firstRow = std::max(tileOf(T - 64.0f), 0);
+  const int lastRow = std::min(tileOf(B + 64.0f), height - 1);
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
       tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
@@ -363,10 +336,10 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   const float sweptRight = dx < 0 ? R : R + dx;
   const float sweptTop = dy < 0 ? T + dy : T;
   const float sweptBottom = dy < 0 ? B : B + dy;
-  const int firstCol = std::max(tileIndex(sweptLeft), 0);
-  const int lastCol = std::min(tileIndex(sweptRight), width - 1);
-  const int firstRow = std::max(tileIndex(sweptTop), 0);
-  const int lastRow = std::min(tileIndex(sweptBottom), height - 1);
+  const int firstCol = std::max(tileOf(sweptLeft), 0);
+  const int lastCol = std::min(tileOf(sweptRight), width - 1);
+  const int firstRow = std::max(tileOf(sweptTop), 0);
+  const int lastRow = std::min(tileOf(sweptBottom), height - 1);
 
   obstacles_.clear();
   for (int c = firstCol; c <= lastCol; ++c) {

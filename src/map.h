@@ -24,6 +24,7 @@
 #pragma once
 
 #include "gameobject.h"
+#include "levelformat.h"
 #include "objectlist.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ class MapList {
   // Walks dataDir recursively (directory symlinks are not followed) and keeps
   // the paths matching "map*.\.txt$", sorted by signed bytes, with the
   // leading "<dataDir>/" removed.
-  explicit MapList(const std::string& dataDir = "data");
+  explicit MapList(const std::string& dataDir);
   virtual ~MapList();
 
   virtual const std::vector<std::string>& getMaps() const { return maps; }
@@ -64,7 +65,7 @@ class Map {
   static Map* instance;  // the current map; objects register with it
 
   // Loads "<dataDir>/<name>". Becomes the current map first of all.
-  explicit Map(const std::string& name, const std::string& dataDir = "data");
+  Map(const std::string& name, const std::string& dataDir);
   // Loads a level from text already in memory (tests, fuzzing).
   struct FromText {};
   Map(FromText, const std::string& name, std::string_view content);
@@ -119,7 +120,7 @@ class Map {
   std::function<void(uint32_t)> pause = [](uint32_t ms) { SDL_Delay(ms); };
 
   // Largest grid a level may have, in tiles.
-  static constexpr int64_t kMaxTiles = int64_t{1} << 22;  // e.g. 2048 x 2048; 64 MB of tiles
+  static constexpr int64_t kMaxTiles = levelformat::kMaxTiles;  // 64 MB of tiles
 
   std::vector<std::vector<ObjectList>> tiles;  // [row][column]
   int32_t width = 0;

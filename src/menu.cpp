@@ -2,6 +2,7 @@
 
 #include "game.h"
 #include "gameobjects/enemy1.h"
+#include "geometry.h"
 #include "map.h"
 #include "screen.h"
 #include "texturemanager.h"
@@ -39,9 +40,9 @@ Menu::Menu(MenuType menuType) : type(menuType) {
 
 void Menu::darkenScreen() {
   SDL_Surface* screen = Screen::instance->surface;
-  TextureManager::SurfacePtr black(SDL_CreateRGBSurface(SDL_HWSURFACE, 640, 480, 32, 0, 0, 0, 0));
+  TextureManager::SurfacePtr black(SDL_CreateRGBSurface(SDL_HWSURFACE, kWindowWidth, kWindowHeight, 32, 0, 0, 0, 0));
   for (int step = 0; step < kFadeSteps; ++step) {
-    if (black && screen) {
+    if (black) {
       SDL_SetAlpha(black.get(), SDL_SRCALPHA, kFadeAlpha);
       SDL_BlitSurface(black.get(), nullptr, screen, nullptr);
     }
@@ -70,8 +71,10 @@ void Menu::drawLine(const std::string& text, int x, int y, bool isSelected) {
   SDL_Surface* screen = Screen::instance->surface;
   // Held for the blit: an evicted text image stays valid until we let go.
   TextureManager::SharedSurface image = TextureManager::instance->getTextTexture(text);
-  if (!image || !screen) return;
-  SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+  if (!image) return;
+  // Saturated, like the messages and the view: the rows of a very long level
+  // list stay below the window instead of wrapping round into it.
+  SDL_Rect at{toScreenCoordinate(x), toScreenCoordinate(y), 0, 0};
   SDL_BlitSurface(image.get(), nullptr, screen, &at);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct Mess {
+  std::string text;  // as added
   TextureManager::SharedSurface surface;  // may be null (no font, failed render)
   float age = 0;
   SDL_Rect rect{};  // blit destination; SDL clips it in place

@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include "geometry.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -55,7 +57,7 @@ SDL_Surface* openWindow() {
   // the leak checker is told not to count what this one call allocates.
   __lsan::ScopedDisabler sdlKeepsThese;
 #endif
-  return SDL_SetVideoMode(640, 480, 0, SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF);
+  return SDL_SetVideoMode(kWindowWidth, kWindowHeight, 0, SDL_HWSURFACE | SDL_ANYFORMAT | SDL_DOUBLEBUF);
 }
 
 }  // namespace

@@ -9,6 +9,18 @@
 // when no usable video device exists (an automatic fall-back to SDL's
 // "offscreen" or "dummy" driver counts as none unless SDL_VIDEODRIVER asked for
 // it) and "Unable to set video mode." when the window cannot be opened.
+//
+// Services. Screen, Time, SoundManager, TextureManager, GameObjectManager and
+// View are the start-up services: each has one object, stored in its class's
+// `instance` by its constructor. main makes all six, in that order, before
+// any game code runs, and keeps them until that code has ended; whatever else
+// plays frames (the tests, the fuzzer, the benchmarks) makes them the same
+// way, through tests/support/headless.h. So code reaches them through
+// `instance` unguarded, and nothing checks them for null. The other
+// instances come and go and are checked where they are used: the
+// controller's InputManager and Game (levels play without them in the tests,
+// the fuzzer and the benchmarks) and the level's MapList, Map and Hero (no map
+// in the menus, no hero in a level without one).
 #pragma once
 
 #include <SDL/SDL.h>
@@ -24,7 +36,7 @@ struct Clock {
 
 class Screen {
  public:
-  static Screen* instance;
+  static Screen* instance;  // a start-up service: never null in game code (see above)
 
   explicit Screen(Clock clock = {});
   virtual ~Screen();

@@ -19,14 +19,14 @@
 
 class SoundManager {
  public:
-  static SoundManager* instance;
+  static SoundManager* instance;  // a start-up service: never null in game code (screen.h)
 
   struct ChunkDeleter {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
   };
   using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
 
-  explicit SoundManager(std::string dataDir = "data");
+  explicit SoundManager(std::string dataDir);
   virtual ~SoundManager();
   SoundManager(const SoundManager&) = delete;
   SoundManager& operator=(const SoundManager&) = delete;

@@ -61,6 +61,14 @@ SDL_Surface* TextureManager::getTexture(std::string_view name) {
   return it->second.get();
 }
 
+std::string_view TextureManager::nameOf(const SDL_Surface* image) const {
+  if (image == nullptr) return {};
+  for (const auto& [name, surface] : textures) {
+    if (surface.get() == image) return name;
+  }
+  return {};
+}
+
 TextureManager::SharedSurface TextureManager::getTextTexture(const std::string& text) {
   if (auto it = textTextures.find(text); it != textTextures.end()) return it->second.surface;
 

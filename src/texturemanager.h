@@ -21,7 +21,7 @@
 
 class TextureManager {
  public:
-  static TextureManager* instance;
+  static TextureManager* instance;  // a start-up service: never null in game code (screen.h)
 
   struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -38,7 +38,7 @@ class TextureManager {
   // A failing SDL_ttf prints "Can't init SDL_ttf." and throws that message; a
   // font that cannot be opened prints "openfont error: <SDL error>" and the
   // manager goes on without one. `ttfInit` lets tests make SDL_ttf fail.
-  explicit TextureManager(std::string dataDir = "data", std::function<int()> ttfInit = TTF_Init);
+  explicit TextureManager(std::string dataDir, std::function<int()> ttfInit = TTF_Init);
   virtual ~TextureManager();
   TextureManager(const TextureManager&) = delete;
   TextureManager& operator=(const TextureManager&) = delete;
@@ -46,6 +46,10 @@ class TextureManager {
   // The image "<dataDir>/<name>", loaded on first request. May be null.
   // Takes a view so a cache hit costs no allocation (particles ask every frame).
   virtual SDL_Surface* getTexture(std::string_view name);
+  // The name an image was loaded under; empty for one the manager did not
+  // load (text, or null). A walk over the cache: for state fingerprints, not
+  // for every frame of play.
+  std::string_view nameOf(const SDL_Surface* image) const;
   // The text rendered white with per-pixel alpha; null if rendering failed.
   // Without a font, a 1 x 1 fully transparent 32-bit surface, cached the same.
   virtual SharedSurface getTextTexture(const std::string& text);

@@ -24,8 +24,11 @@ void Time::tick() {
   frameTime = static_cast<float>((static_cast<double>(now) - lastTicks) / 1000.0);
   lastTicks = static_cast<float>(now);
   if (frameTime > kMaxFrameTime) frameTime = kMaxFrameTime;
+  if (tap_) frameTime = tap_(frameTime);
   totalTime += frameTime;
 }
+
+void Time::setFrameTimeTap(FrameTimeTap tap) { tap_ = std::move(tap); }
 
 float Time::getFrameTime() const { return frameTime; }
 

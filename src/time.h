@@ -6,10 +6,11 @@
 #include "screen.h"  // Clock
 
 #include <cstdint>
+#include <functional>
 
 class Time {
  public:
-  static Time* instance;
+  static Time* instance;  // a start-up service: never null in game code (screen.h)
 
   // Takes the first tick sample from the clock.
   explicit Time(Clock clock = {});
@@ -21,10 +22,16 @@ class Time {
   virtual float getFrameTime() const; // length of the last frame, seconds
   virtual float getTotalTime() const; // sum of all frame times, seconds
 
+  // Sees each measured (clamped) frame time and gives the one to use: the
+  // recorder notes it, a replay hands back the recorded one.
+  using FrameTimeTap = std::function<float(float measured)>;
+  void setFrameTimeTap(FrameTimeTap tap);
+
   float lastTicks = 0;  // tick count at the last tick, ms, stored as a float
   float frameTime = 0;  // seconds, at most 1/15
   float totalTime = 0;  // seconds
 
  private:
   Clock clock_;
+  FrameTimeTap tap_;
 };

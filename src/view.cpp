@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include "geometry.h"
 #include "map.h"
 #include "screen.h"
 #include "time.h"
@@ -15,13 +16,6 @@ constexpr float kStep = 1.0f / 300.0f;   // frame time per step
 constexpr float kLast = 1.0f / 600.0f;   // less than this left: no more steps
 constexpr int kLayers = 5;
 
-int truncTile(float v) {
-  const float q = v / 32.0f;
-  if (!(q > -1.0e9f)) return -1000000000;
-  if (q > 1.0e9f) return 1000000000;
-  return static_cast<int>(q);
-}
-
 int layerOf(const GameObject& o) {
   return std::clamp(static_cast<int>(o.drawPriority), 0, kLayers - 1);
 }
@@ -36,8 +30,8 @@ View::~View() {
 
 void View::clamp() {
   if (Map::instance == nullptr) return;
-  const int maxX = Map::instance->width * 32 - 640;
-  const int maxY = Map::instance->height * 32 - 480;
+  const int maxX = Map::instance->width * kTileSize - kWindowWidth;
+  const int maxY = Map::instance->height * kTileSize - kWindowHeight;
   // Lower bound first: on a map narrower than the window the upper bound wins.
   if (x < 0) {
     x = 0;
@@ -58,11 +52,11 @@ void View::update() {
 }
 
 void View::follow() {
-  const float goalX = target->x - 320.0f;
-  const float goalY = target->y - 240.0f;
+  const float goalX = target->x - static_cast<float>(kHalfWindowWidth);
+  const float goalY = target->y - static_cast<float>(kHalfWindowHeight);
   float dx = goalX - x;
   float dy = goalY - y;
-  float s = Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f;
+  float s = Time::instance->getFrameTime();
   do {
     dx = dx * kGlide;
     dy = dy * kGlide;
@@ -74,17 +68,14 @@ void View::follow() {
 }
 
 int16_t View::windowCoordinate(float mapCoordinate, float viewCoordinate) {
-  const float v = mapCoordinate - viewCoordinate;
-  if (!(v > -32768.0f)) return v != v ? 0 : -32768;
-  if (v > 32767.0f) return 32767;
-  return static_cast<int16_t>(static_cast<int>(v));
+  return toScreenCoordinate(mapCoordinate - viewCoordinate);
 }
 
 void View::draw() {
-  if (Map::instance == nullptr || Screen::instance == nullptr || Screen::instance->surface == nullptr) return;
+  if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
-  const int c = truncTile(x);
-  const int r = truncTile(y);
+  const int c = tileOf(x);
+  const int r = tileOf(y);
   // One more column to the left and one more row above: objects there reach in.
   const int firstCol = std::max(c - 1, 0);
   const int lastCol = std::min(c + tilesAcross, map.width - 1);

@@ -10,13 +10,14 @@
 #pragma once
 
 #include "gameobject.h"
+#include "geometry.h"
 
 #include <cstdint>
 #include <vector>
 
 class View {
  public:
-  static View* instance;
+  static View* instance;  // a start-up service: never null in game code (screen.h)
 
   View();
   virtual ~View();
@@ -31,8 +32,8 @@ class View {
 
   float x = 0;
   float y = 0;
-  int32_t tilesAcross = 20;
-  int32_t tilesDown = 15;
+  int32_t tilesAcross = kTilesAcross;
+  int32_t tilesDown = kTilesDown;
   GameObject* target = nullptr;  // not owned; cleared when the object goes
 
   // Window position of a map coordinate: truncated toward zero, saturated to

@@ -6,10 +6,13 @@
 #include "inputmanager.h"
 #include "map.h"
 #include "messages.h"
+#include "view.h"
+#include "worldtest.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -382,7 +385,7 @@ TEST_F(GameTest, LoopRunsUntilEscapeAtTheMainMenu) {
     keys[SDLK_ESCAPE] = flips() < 13 ? 1 : 0;
     return std::span<const Uint8>(keys);
   });
-  Game loop;
+  Game loop(levels.str());
   EXPECT_EQ(flips(), 12u + 2u);
   EXPECT_FALSE(loop.running);
   EXPECT_EQ(loop.state, GameState::MAIN_MENU);
@@ -393,7 +396,7 @@ TEST_F(GameTest, QuittingDuringThePassLeavesTheConstructor) {
   quit.type = SDL_QUIT;
   ASSERT_EQ(SDL_PushEvent(&quit), 0);
   try {
-    Game loop;
+    Game loop(levels.str());
     FAIL() << "the loop went on after the window was closed";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "quitting");
@@ -481,6 +484,71 @@ TEST_F(GameTest, PlayFrameTicksAndDrawsBackgroundBarAndMessages) {
     for (int x = r.x; x < r.x + r.w; ++x) white += pixel(x, y) == kWhite;
   }
   EXPECT_GT(white, 20);
+}
+
+// The steps of a frame of play, seen from inside the registry's pass and
+// after it: the clock has ticked before any object moves, the view follows
+// the target to where the pass has moved it, the messages rise after the pass
+// (a message added during it has aged one frame) and the picture shows the
+// objects where this frame left them.
+TEST_F(GameTest, FrameStepsRunInTheGamesOrder) {
+  makeGame();
+  goTo(GameState::PLAYING);
+  levels.write("open.txt", blankLevel(60, 40));
+  game->startLevel("open.txt");
+  game->playFrame();  // the long first frame after the menus (clamped to 1/15 s)
+
+  auto& probe = Map::spawn<Probe>("p", 500.0f, 300.0f, GameObject::Type::ENEMY, 0, nullptr, "wall.png");
+  ASSERT_NE(probe.texture, nullptr);
+  View& view = *View::instance;
+  view.setTarget(&probe);
+  view.x = 200.0f;
+  view.y = 100.0f;
+  float frameTimeSeen = -1.0f;
+  float viewXSeen = -1.0f;
+  probe.onUpdate = [&](Probe& self) {
+    if (self.updates != 1) return;
+    frameTimeSeen = ::Time::instance->getFrameTime();
+    viewXSeen = view.x;
+    self.moveTo(self.x + 64.0f, self.y);
+    Messages::add("step");
+  };
+  const size_t before = Messages::messages.size();
+
+  services.fakeClock.now += 20;
+  game->playFrame();
+
+  ASSERT_EQ(probe.updates, 1);
+  EXPECT_FLOAT_EQ(frameTimeSeen, 0.02f) << "the clock ticks before the pass";
+  EXPECT_EQ(viewXSeen, 200.0f) << "the view moves after the pass";
+  // Six glide steps of 1 % toward the target's new position, (564, 300).
+  float dx = (564.0f - 320.0f) - 200.0f;
+  float dy = (300.0f - 240.0f) - 100.0f;
+  for (int i = 0; i < 6; ++i) {
+    dx *= 0.99f;
+    dy *= 0.99f;
+  }
+  EXPECT_FLOAT_EQ(view.x, (564.0f - 320.0f) - dx) << "the view follows where the pass left the target";
+  EXPECT_FLOAT_EQ(view.y, (300.0f - 240.0f) - dy);
+  ASSERT_EQ(Messages::messages.size(), before + 1);
+  EXPECT_FLOAT_EQ(Messages::messages.back()->age, 0.02f) << "the messages rise after the pass";
+
+  // Drawn after all of that: the probe's image at its new window position.
+  SDL_Surface* wall = probe.texture;
+  SDL_LockSurface(wall);
+  const int bpp = wall->format->BytesPerPixel;
+  const Uint8* at = static_cast<Uint8*>(wall->pixels) + 16 * wall->pitch + 16 * bpp;
+  Uint32 raw = 0;
+  for (int i = 0; i < bpp; ++i) raw |= Uint32{at[i]} << (8 * i);  // little-endian pixel bytes
+  SDL_UnlockSurface(wall);
+  std::array<Uint8, 4> want{};
+  SDL_GetRGBA(raw, wall->format, &want[0], &want[1], &want[2], &want[3]);
+  ASSERT_EQ(want[3], 255);
+  const int wx = static_cast<int>(564.0f - view.x) + 16;
+  const int wy = static_cast<int>(300.0f - view.y) + 16;
+  EXPECT_EQ(pixel(wx, wy), (std::array<Uint8, 3>{want[0], want[1], want[2]}));
+  EXPECT_NE(pixel(wx - 64, wy), (std::array<Uint8, 3>{want[0], want[1], want[2]}))
+      << "nothing left where the probe stood before the pass";
 }
 
 TEST_F(GameTest, MessagesStandStillWhilePausedAndGoOnAfter) {

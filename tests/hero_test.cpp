@@ -127,6 +127,52 @@ TEST(HeroBounce, ReversesAtSixtyFivePercentAndSoundsOnlyAboveTenPxPerSecond) {
   }
 }
 
+// The threshold itself: a bounce that leaves exactly 10 px/s is silent, the
+// next float above it is heard. Only a frame time whose steering step keeps
+// every bit of the speed gets there: at 1/256 s the held key adds exactly
+// 2.34375 px/s, and the hero, 0.03 px short of the wall, is clipped.
+TEST(HeroBounce, ExactlyTenPxPerSecondAfterTheBounceIsSilent) {
+  const float dt = 1.0f / 256.0f;
+  const float atThreshold = 10.0f / 0.65f;  // the speed that bounces to exactly 10
+  ASSERT_EQ(-atThreshold * 0.65f, -10.0f);
+  const float above = std::nextafter(atThreshold, 100.0f);
+  ASSERT_LT(-above * 0.65f, -10.0f);
+  struct Case {
+    const char* name;
+    bool horizontal;
+    float arrival;  // speed when it meets the wall
+    bool heard;
+  };
+  const Case cases[] = {
+      {"right at the threshold", true, atThreshold, false},
+      {"right just above it", true, above, true},
+      {"down at the threshold", false, atThreshold, false},
+      {"down just above it", false, above, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.load(kRoom);
+    Hero& h = w.hero();
+    const float v0 = c.arrival - 600.0f * dt;
+    ASSERT_EQ(v0 + 600.0f * dt, c.arrival);
+    if (c.horizontal) {
+      h.moveTo(928.0f - 28.0f - 0.03f, h.y);
+      h.vx = v0;
+      w.hold(ACTION_RIGHT);
+    } else {
+      h.moveTo(h.x, 448.0f - 28.0f - 0.03f);
+      h.vy = v0;
+      w.hold(ACTION_DOWN);
+    }
+    w.input->update();
+    w.services.time->frameTime = dt;
+    h.update();
+    EXPECT_EQ(c.horizontal ? h.vx : h.vy, -c.arrival * 0.65f);
+    EXPECT_EQ(actors::channelsThatPlayed(h.bounceSound), c.heard ? 1 : 0);
+  }
+}
+
 TEST(HeroBounce, AWallHitAtFullSpeedFromAcrossTheRoom) {
   World w;
   w.load(kRoom);

@@ -821,13 +821,13 @@ struct LevelCase {
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 // In the order of play: a first room, a neighbour's burst, a long chain, a
-// ring, scrolling, a hall with pillars, a crowd that needs the fragments, and
-// an arena of two rings.
+// ring, scrolling, a hall with pillars, an arena of two rings, and a crowd
+// that needs the fragments.
 const std::vector<LevelCase>& levelTable() {
   static const std::vector<LevelCase> table = {
       {"map1.txt", 0, false, false}, {"map2.txt", 2, false, false}, {"map3.txt", 5, false, false},
       {"map4.txt", 4, false, false}, {"map5.txt", 0, true, false},  {"map6.txt", 4, true, false},
-      {"map7.txt", 4, false, true},  {"map8.txt", 4, true, false},
+      {"map7.txt", 4, true, false},  {"map8.txt", 4, false, true},
   };
   return table;
 }

@@ -115,3 +115,28 @@ TEST(Main, StartUpFailuresEndWithStatusOneAndTheMessageOnStandardError) {
     EXPECT_EQ(run.out, "");
   }
 }
+
+// Everything is read from one data directory: $QB_DATA_DIR when set and not
+// empty, else data/ in the working directory. The configuration's path in the
+// error line shows which one was used.
+TEST(Main, DataDirectoryIsDataInTheWorkingDirectoryUnlessTheEnvironmentNamesOne) {
+  TempDir dir;
+  const fs::path shared = dir.write("shared/config.txt", "input {\n").parent_path();
+  const std::string sharedDir = shared.string();
+  struct Case {
+    const char* name;
+    const char* dataDir;  // QB_DATA_DIR, or null to unset it
+    std::string line;
+  };
+  const Case cases[] = {
+      {"unset", nullptr, "Unhandled exception: Cannot read \"data/config.txt\": No such file or directory"},
+      {"empty", "", "Unhandled exception: Cannot read \"data/config.txt\": No such file or directory"},
+      {"named", sharedDir.c_str(), "Unhandled exception: Error while laoding \"" + sharedDir + "/config.txt\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = runGame(dir, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"QB_DATA_DIR", c.dataDir}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(hasLine(run.out, c.line)) << run.out;
+  }
+}

@@ -80,6 +80,7 @@ TEST(MapListTest, ListedNamesLoad) {
   dir.write("data/extra/map3.txt", "= =\n");
   MapList list((dir.path() / "data").string());
   ASSERT_EQ(list.getMaps(), (Names{"extra/map3.txt"}));
+  Services services((dir.path() / "data").string());  // the walls ask for their image
   Map map(list.getMap(0), (dir.path() / "data").string());
   EXPECT_EQ(map.width, 3);
   EXPECT_EQ(map.name, "extra/map3.txt");

@@ -186,4 +186,27 @@ TEST_F(MenuTest, EmptyLevelListShowsNothingAndSurvivesEveryAction) {
   EXPECT_TRUE(menu.drawn().empty());
 }
 
+// Line i is at y = 132 + 32 i, far below the window for a long level list.
+// Past the 16-bit range it stays there instead of wrapping round: without the
+// saturation the 2,045th name (y = 65,540) would be drawn at y = 4.
+TEST_F(MenuTest, RowsOfAVeryLongListStayBelowTheWindow) {
+  struct Case {
+    size_t index;
+    bool seen;
+  };
+  const Case cases[] = {{10, true}, {11, false}, {1019, false}, {1020, false},
+                        {2044, false}, {2045, false}, {4000, false}};
+  Menu menu(MenuType::MAIN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    menu.lines.assign(c.index + 1, "");  // empty lines keep their rows, draw nothing
+    menu.lines.back() = "Play";
+    menu.selected = -1;
+    clear();
+    menu.draw();
+    const Box lit = litPixels(services.screen->surface);
+    EXPECT_EQ(lit.right >= lit.left, c.seen);
+  }
+}
+
 }  // namespace

@@ -93,6 +93,37 @@ TEST(Particle, ChangesImageAtQuartersOfItsLifeAndGoesAtTheFirstUpdatePastIt) {
   EXPECT_FALSE(registered(w, p)) << "removed at the end of the pass that reached 1 s";
 }
 
+// At 1/16 s a frame (exact in binary) the age lands exactly on each quarter
+// and on the end of life: the image changes in the update that reaches the
+// quarter, and the particle is killed in the one that reaches 1 s.
+TEST(Particle, AQuarterReachedExactlyChangesTheImageAndOneSecondExactlyKills) {
+  World w;
+  w.load(kRoom);
+  Particle& p = Map::spawn<Particle>(96.0f, 96.0f, 0.0f, 0.0f);
+  struct Row {
+    int update;
+    float age;
+    int frame;
+    bool killed;
+  };
+  const Row rows[] = {{3, 0.1875f, 0, false}, {4, 0.25f, 1, false},  {7, 0.4375f, 1, false},
+                      {8, 0.5f, 2, false},    {11, 0.6875f, 2, false}, {12, 0.75f, 3, false},
+                      {15, 0.9375f, 3, false}, {16, 1.0f, 3, true}};
+  w.services.time->frameTime = 0.0625f;
+  int done = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.update);
+    while (done < r.update) {
+      p.update();
+      ++done;
+    }
+    EXPECT_EQ(p.age, r.age);
+    EXPECT_EQ(p.frame, r.frame);
+    EXPECT_EQ(p.texture, TextureManager::instance->getTexture(kImages[p.color][r.frame]));
+    EXPECT_EQ(p.has(GameObject::KILLED), r.killed);
+  }
+}
+
 TEST(Particle, AtMostOneImageStepPerUpdateAndTheKillingUpdateStillMoves) {
   World w;
   w.load(kRoom);

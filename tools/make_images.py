@@ -466,32 +466,46 @@ def energy_fragment(x, y):
 
 
 # ---------------------------------------------------------------------------
-# Particles: a glowing spark that shrinks and fades over four frames.
+# Particles: a hot spark that shrinks and fades over four frames. They must
+# read as danger and never as the hero: not its crimson and not the slimes'
+# colours, but electric colours with a white-hot core and a star of rays. The "red" spark is a hot magenta-pink, the "green"
+# one an acid green.
 
 PARTICLE_FRAMES = [
-    # (glow radius, ray length, opacity, whiteness of the core)
-    (3.9, 7.6, 1.00, 1.00),
-    (3.2, 5.8, 0.82, 0.70),
-    (2.5, 4.2, 0.60, 0.45),
-    (1.8, 2.8, 0.38, 0.20),
+    # (glow radius, ray length, opacity, size of the white core)
+    (3.6, 10.0, 1.00, 1.20),
+    (3.1, 8.5, 0.92, 1.00),
+    (2.4, 6.5, 0.78, 0.80),
+    (1.9, 4.5, 0.58, 0.60),
 ]
+
+SPARK_RED = rgb(255, 40, 150)
+SPARK_GREEN = rgb(120, 255, 40)
 
 
 def particle_shader(colour, frame):
-    glow_r, ray, peak, white = PARTICLE_FRAMES[frame]
+    glow_r, ray, peak, core_size = PARTICLE_FRAMES[frame]
+    deep = tuple(v * 0.55 for v in colour)
 
     def shader(x, y):
         dx, dy = x - 8.0, y - 8.0
         d2 = dx * dx + dy * dy
-        glow = clamp(1.3 * math.exp(-d2 / (glow_r * glow_r)))
-        rays = max(math.exp(-abs(dy) / 0.45) * math.exp(-abs(dx) / (ray * 0.45)),
-                   math.exp(-abs(dx) / 0.45) * math.exp(-abs(dy) / (ray * 0.45)))
-        rays *= 0.95
-        a = clamp(max(glow, rays)) * peak
+        glow = clamp(1.6 * math.exp(-d2 / (glow_r * glow_r)))
+        # a four-point star: thin bright rays along the axes, fainter ones on
+        # the diagonals
+        rays = 1.8 * max(math.exp(-abs(dy) / 0.7) * math.exp(-abs(dx) / (ray * 0.55)),
+                         math.exp(-abs(dx) / 0.7) * math.exp(-abs(dy) / (ray * 0.55)))
+        u, v = (dx + dy) * 0.7071, (dx - dy) * 0.7071
+        rays = max(rays, 0.8 * max(math.exp(-abs(v) / 0.55) * math.exp(-abs(u) / (ray * 0.32)),
+                                   math.exp(-abs(u) / 0.55) * math.exp(-abs(v) / (ray * 0.32))))
+        i = max(glow, rays)
+        a = clamp(1.4 * i) * peak
         if a < 0.004:
             return CLEAR
-        core = math.exp(-d2 / (glow_r * glow_r * 0.18)) * white
-        c = mix(colour, (1.0, 1.0, 1.0), clamp(core))
+        # white-hot middle, the spark's colour around it, deeper where faint
+        core = clamp(1.8 * math.exp(-d2 / (glow_r * glow_r * 0.25 * core_size)))
+        c = mix(deep, colour, smoothstep(0.0, 0.45, i))
+        c = mix(c, (1.0, 1.0, 1.0), core)
         return c + (a,)
 
     return shader
@@ -549,7 +563,7 @@ def main():
     save("enemy1_exploding.png", 32, 32, render(32, 32, enemy_exploding))
     save("energy_fragment.png", 16, 16, render(16, 16, energy_fragment, ss=8))
     suffix = ["", "_b", "_c", "_d"]
-    for name, colour in (("green", rgb(60, 255, 90)), ("red", rgb(255, 60, 40))):
+    for name, colour in (("green", SPARK_GREEN), ("red", SPARK_RED)):
         for frame in range(4):
             save("particle_%s_16%s.png" % (name, suffix[frame]), 16, 16,
                  render(16, 16, particle_shader(colour, frame), ss=8))

@@ -21,19 +21,6 @@ constexpr float kTaggedAbove = 0.0f;   // tag level that turns a happy enemy tag
 constexpr float kExplodeAbove = 50.0f; // tag level that sets a tagged enemy off
 constexpr int kParticles = 100;        // per burst
 
-void play(Mix_Chunk* chunk) {
-  if (SoundManager::instance != nullptr) SoundManager::instance->playSound(chunk);
-}
-
-Mix_Chunk* sound(const char* name) {
-  return SoundManager::instance != nullptr ? SoundManager::instance->getSound(name) : nullptr;
-}
-
-SDL_Surface* image(const char* name) {
-  return TextureManager::instance != nullptr ? TextureManager::instance->getTexture(name)
-                                             : nullptr;
-}
-
 // -10 .. +9 px around the point the shaking started from.
 float shakeOffset() { return static_cast<float>(static_cast<int32_t>(Rng::next() % 20u) - 10); }
 
@@ -47,9 +34,9 @@ Enemy1::Enemy1(float x, float y) : UpdatedGameObject(x, y, "enemy1_happy.png") {
   flags |= COLLIDABLE;
   drawPriority = DrawPriority::ENEMY;
   ++enemyCount;
-  taggedSound = sound("enemy_tagged_a.ogg");
-  explodingSound = sound("enemy_exploding_a.ogg");
-  explosionSound = sound("explosion_a.ogg");
+  taggedSound = SoundManager::instance->getSound("enemy_tagged_a.ogg");
+  explodingSound = SoundManager::instance->getSound("enemy_exploding_a.ogg");
+  explosionSound = SoundManager::instance->getSound("explosion_a.ogg");
 }
 
 void Enemy1::update() {
@@ -102,7 +89,7 @@ void Enemy1::burst() {
   if (enemyCount == 0 && Game::instance != nullptr) Game::instance->levelComplete();
 
   kill();
-  play(explosionSound);
+  SoundManager::instance->playSound(explosionSound);
   Map::spawn<Powerup>(x + 8.0f, y + 8.0f, Type::POWERUP, "energy_fragment.png");
 }
 
@@ -126,17 +113,17 @@ void Enemy1::collide(GameObject& other) {
 void Enemy1::setState(State newState) {
   switch (newState) {
     case State::TAGGED:
-      texture = image("enemy1_tagged.png");
+      texture = TextureManager::instance->getTexture("enemy1_tagged.png");
       state = State::TAGGED;
-      play(taggedSound);
+      SoundManager::instance->playSound(taggedSound);
       break;
     case State::EXPLODING:
-      texture = image("enemy1_exploding.png");
+      texture = TextureManager::instance->getTexture("enemy1_exploding.png");
       explodeX = x;
       explodeY = y;
       state = State::EXPLODING;
       flags &= ~COLLIDABLE;  // nothing touches or attacks it any more
-      play(explodingSound);
+      SoundManager::instance->playSound(explodingSound);
       break;
     case State::HAPPY:
       break;  // there is no way back

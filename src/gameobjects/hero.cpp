@@ -2,6 +2,7 @@
 
 #include "game.h"
 #include "gameobjects/enemy1.h"
+#include "geometry.h"
 #include "inputmanager.h"
 #include "map.h"
 #include "messages.h"
@@ -30,14 +31,6 @@ bool held(int32_t action) {
   return InputManager::instance != nullptr && InputManager::instance->isDown(action);
 }
 
-void play(Mix_Chunk* chunk) {
-  if (SoundManager::instance != nullptr) SoundManager::instance->playSound(chunk);
-}
-
-Mix_Chunk* sound(const char* name) {
-  return SoundManager::instance != nullptr ? SoundManager::instance->getSound(name) : nullptr;
-}
-
 // One axis of the velocity for one frame: accelerate and cap, or brake
 // toward 0 without ever passing it.
 void steerAxis(float& v, float a, float dt) {
@@ -55,32 +48,26 @@ void steerAxis(float& v, float a, float dt) {
 // The tiles the attack looks at along one axis: one beyond the reach on
 // each side of the image's centre, kept inside the grid's `count` tiles.
 void attackSpan(float centre, int count, int& first, int& last) {
-  first = std::max(static_cast<int>((centre - kReach) / 32.0f) - 1, 0);
-  last = std::min(static_cast<int>((centre + kReach) / 32.0f) + 1, count - 1);
+  first = std::max(tileOf(centre - kReach) - 1, 0);
+  last = std::min(tileOf(centre + kReach) + 1, count - 1);
 }
 
 }  // namespace
 
-float Hero::claimInstance(Hero* self, float x) {
-  instance = self;
-  return x;
-}
-
-// The instance is taken before anything else so that whatever runs during
-// construction already sees the new hero.
-Hero::Hero(float x, float y) try : UpdatedGameObject(claimInstance(this, x), y, "redball.png") {
+Hero::Hero(float x, float y) : UpdatedGameObject(x, y, "redball.png") {
   type = Type::HERO;
   flags |= COLLIDES | COLLIDABLE;
   drawPriority = DrawPriority::HERO;
   // Without an image the box inset is taken from the default 32 x 32 tile.
   box = Box{4.0f, 4.0f, static_cast<float>(imageWidth()) - 4.0f,
             static_cast<float>(imageHeight()) - 4.0f};
-  if (View::instance != nullptr) View::instance->setTarget(this);
-  bounceSound = sound("hero_bounce_a.ogg");
-  hitSound = sound("hero_hit_a.ogg");
-  attackSound = sound("hero_attack_a.ogg");
-} catch (...) {
-  if (instance == this) instance = nullptr;
+  View::instance->setTarget(this);
+  bounceSound = SoundManager::instance->getSound("hero_bounce_a.ogg");
+  hitSound = SoundManager::instance->getSound("hero_hit_a.ogg");
+  attackSound = SoundManager::instance->getSound("hero_attack_a.ogg");
+  // Last, when nothing can fail any more: a hero whose making threw is never
+  // the instance. Nothing above asks for the hero.
+  instance = this;
 }
 
 Hero::~Hero() {
@@ -97,7 +84,7 @@ void Hero::update() {
     } else {
       if (!attacking) {
         attacking = true;
-        play(attackSound);
+        SoundManager::instance->playSound(attackSound);
       }
       attack(dt);
     }
@@ -121,7 +108,7 @@ void Hero::update() {
   if (hitX) vx = -vx * kBounce;
   if (hitY) vy = -vy * kBounce;
   if ((hitX && std::fabs(vx) > kBounceHeard) || (hitY && std::fabs(vy) > kBounceHeard)) {
-    play(bounceSound);
+    SoundManager::instance->playSound(bounceSound);
   }
 }
 
@@ -154,7 +141,7 @@ void Hero::collide(GameObject& other) {
     case Type::ENEMY:
     case Type::PARTICLE:
       loseEnergy(kContactRate * ::Time::instance->getFrameTime());
-      play(hitSound);
+      SoundManager::instance->playSound(hitSound);
       break;
     case Type::POWERUP:
       energy = std::min(energy + kFragment, maxEnergy);

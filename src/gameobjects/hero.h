@@ -28,6 +28,5 @@ class Hero : public UpdatedGameObject {
   Mix_Chunk* attackSound = nullptr;  // "hero_attack_a.ogg"
 
  private:
-  static float claimInstance(Hero* self, float x);  // becomes instance, passes x on
   void attack(float dt);  // tags the enemies in reach, paying for each
 };

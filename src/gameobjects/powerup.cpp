@@ -7,11 +7,11 @@ Powerup::Powerup(float x, float y, GameObject::Type type, std::string_view image
     : UpdatedGameObject(x, y, imageName) {
   this->type = type;
   flags |= COLLIDABLE;
-  if (SoundManager::instance != nullptr) takenSound = SoundManager::instance->getSound("powerup_taken_a.ogg");
+  takenSound = SoundManager::instance->getSound("powerup_taken_a.ogg");
 }
 
 void Powerup::update() {
-  lifetime -= Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f;
+  lifetime -= Time::instance->getFrameTime();
   if (!(lifetime > 0.0f)) kill();
 }
 
@@ -21,6 +21,6 @@ void Powerup::collide(GameObject& other) {
 }
 
 void Powerup::take() {
-  if (SoundManager::instance != nullptr) SoundManager::instance->playSound(takenSound);
+  SoundManager::instance->playSound(takenSound);
   kill();
 }

@@ -14,8 +14,6 @@ float shrink(float d) {
   return 0.0f;
 }
 
-float frameTime() { return Time::instance != nullptr ? Time::instance->getFrameTime() : 0.0f; }
-
 }  // namespace
 
 UpdatedGameObject::UpdatedGameObject(float x, float y, std::string_view imageName)
@@ -34,7 +32,7 @@ void UpdatedGameObject::moveTo(float newX, float newY) {
 }
 
 void UpdatedGameObject::moveFree() {
-  const float t = frameTime();
+  const float t = Time::instance->getFrameTime();
   const float oldX = x;
   const float oldY = y;
   x += vx * t;
@@ -45,7 +43,7 @@ void UpdatedGameObject::moveFree() {
 void UpdatedGameObject::moveAndCollide(bool& hitX, bool& hitY, int32_t mask) {
   hitX = false;
   hitY = false;
-  const float t = frameTime();
+  const float t = Time::instance->getFrameTime();
   float dx = vx * t;
   float dy = vy * t;
   const float dx0 = dx;

@@ -20,6 +20,7 @@ QB_GAME_PID=
 QB_RUN=0
 QB_STATUS=
 QB_WID=
+QB_INSTALLED=
 cp -r "$QB_ROOT/data" "$QB_WORK/data"
 
 # qb_cleanup: stops the game and Xvfb if they still run and removes the work
@@ -43,6 +44,9 @@ qb_fail() {
   if [ "$QB_RUN" -gt 0 ]; then
     echo "--- stdout of run $QB_RUN:" >&2; cat "$QB_OUT" >&2 || true
     echo "--- stderr of run $QB_RUN:" >&2; cat "$QB_ERR" >&2 || true
+    if [ -n "$QB_INSTALLED" ]; then
+      echo "--- the launcher's own output:" >&2; cat "$QB_LAUNCHER_OUT" >&2 || true
+    fi
   fi
   if [ -n "$QB_XVFB_PID" ]; then
     local keep="$QB_ROOT/tests/e2e/artifacts/$QB_CASE"
@@ -70,6 +74,20 @@ qb_start_x() {
   export DISPLAY=":$n"
 }
 
+# qb_use_installed LAUNCHER: from now on qb_start_game runs an installed
+# game through its launcher (e.g. /usr/games/quibbleton) instead of the
+# binary: from $QB_WORK/elsewhere, a directory with no data/, so the game
+# must find its installed data, and with XDG_STATE_HOME=$QB_WORK/state. Its
+# standard output is not a terminal, so the launcher sends the console to its
+# log file: QB_OUT and QB_ERR both name that log ($QB_LOG), and whatever the
+# launcher itself printed elsewhere goes to $QB_LAUNCHER_OUT (expected empty).
+# $QB_WORK/data is not used.
+qb_use_installed() {
+  QB_INSTALLED=$(realpath "${1:?launcher}")
+  QB_LOG="$QB_WORK/state/quibbleton/quibbleton.log"
+  mkdir -p "$QB_WORK/elsewhere"
+}
+
 # qb_start_game [ENV-ARGS...]: starts the game in the background in $QB_WORK,
 # capturing stdout in $QB_OUT, stderr in $QB_ERR and, once it ends, its exit
 # status. ENV-ARGS are `env` arguments applied to the game only (NAME=value,
@@ -89,6 +107,21 @@ qb_start_game() {
   QB_STATUS=
   QB_WID=
   : >"$QB_OUT"; : >"$QB_ERR"
+  if [ -n "$QB_INSTALLED" ]; then
+    QB_LAUNCHER_OUT="$QB_WORK/run$QB_RUN.launcher"
+    rm -f "$QB_OUT" "$QB_ERR"
+    QB_OUT=$QB_LOG QB_ERR=$QB_LOG
+    mkdir -p "$(dirname "$QB_LOG")"
+    : >"$QB_LOG"
+    (
+      cd "$QB_WORK/elsewhere"
+      export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS="unix:path=$QB_WORK/no-session-bus"
+      export XDG_STATE_HOME="$QB_WORK/state"
+      exec env "$@" "$QB_INSTALLED" >"$QB_LAUNCHER_OUT" 2>&1 </dev/null
+    ) &
+    QB_GAME_PID=$!  # the launcher: it passes signals on, or has become the game
+    return 0
+  fi
   (
     cd "$QB_WORK"
     export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS="unix:path=$QB_WORK/no-session-bus"

@@ -7,16 +7,6 @@
 
 std::string sourceDataDir() { return std::string(QB_SOURCE_DIR) + "/data"; }
 
-Clock FakeClock::clock() {
-  Clock c;
-  c.ticks = [this] { return now; };
-  c.delay = [this](uint32_t ms) {
-    delays.push_back(ms);
-    now += ms;
-  };
-  return c;
-}
-
 TempDir::TempDir() {
   std::random_device rd;
   auto base = std::filesystem::temp_directory_path();

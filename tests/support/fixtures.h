@@ -1,13 +1,8 @@
-// Shared test support: a scripted clock, the headless services, temporary
-// directories and console capture.
+// Shared test support: the headless services over the shipped data,
+// temporary directories and console capture.
 #pragma once
 
-#include "gameobjectmanager.h"
-#include "screen.h"
-#include "soundmanager.h"
-#include "texturemanager.h"
-#include "time.h"
-#include "view.h"
+#include "headless.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +14,6 @@
 
 // The shipped data directory of the source tree.
 std::string sourceDataDir();
-
-// A clock the test moves by hand; delays advance it and are recorded.
-struct FakeClock {
-  uint32_t now = 1000;
-  std::vector<uint32_t> delays;
-  Clock clock();
-};
 
 // A fresh empty directory, removed with everything in it at the end.
 class TempDir {
@@ -43,22 +31,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// The six start-up services on SDL's dummy drivers, over a data directory
-// (the shipped one by default), with a scripted clock. Made in start-up order
-// and released in reverse.
-struct Services {
-  explicit Services(const std::string& dataDir = sourceDataDir());
-  ~Services();
-  FakeClock fakeClock;
-  std::unique_ptr<Screen> screen;
-  std::unique_ptr<::Time> time;
-  std::unique_ptr<SoundManager> sound;
-  std::unique_ptr<TextureManager> textures;
-  std::unique_ptr<GameObjectManager> objects;
-  std::unique_ptr<View> view;
-
-  // Ticks the frame clock by exactly `seconds` of frame time (ms granularity).
-  void frame(float seconds);
+// The headless services over the shipped data directory by default.
+struct Services : Headless {
+  explicit Services(const std::string& dataDir = sourceDataDir()) : Headless(dataDir) {}
 };
 
 // Runs f with standard output captured and returns what it printed.

@@ -120,14 +120,12 @@ class World {
   }
   void releaseAll() { keys.fill(0); }
 
-  // One frame of play: clock, input, registry pass, view, messages.
+  // One frame of play as the game runs it, without the drawing: the keys
+  // are read, then the clock, the registry pass, the view and the messages.
   void frame(uint32_t ms = kFrameMs) {
     services.fakeClock.now += ms;
-    services.time->tick();
     input->update();
-    GameObjectManager::instance->updateObjects();
-    View::instance->update();
-    Messages::update();
+    frame::simulate();
   }
   void frames(int n, uint32_t ms = kFrameMs) {
     for (int i = 0; i < n; ++i) frame(ms);
