@@ -18,6 +18,16 @@ GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y
 GameObject::~GameObject() {
   // The view must never follow an object that is gone.
   if (View::instance->target == this) View::instance->target = nullptr;
+  // Still filed: a constructor threw before the map adopted it, or its owner
+  // let it go without removing it. No tile may keep pointing at it.
+  if (filedIn_ != nullptr) filedIn_->unfileObject(*this);
+}
+
+void GameObject::setFlags(int32_t bits) {
+  const int32_t old = flags.bits_;
+  if (old == bits) return;
+  flags.bits_ = bits;
+  if (filedIn_ != nullptr) filedIn_->flagsChanged(*this, old);
 }
 
 void GameObject::setBoxFromTexture() {

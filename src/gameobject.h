@@ -12,7 +12,15 @@
 //    registration always matches the position. Nothing writes x or y directly.
 //  - An object whose image failed to load has no texture: it keeps the default
 //    32 x 32 box, is not drawn, and is measured 32 x 32 as an obstacle.
+//  - Every change of `flags` goes through setFlags (the `flags` member's
+//    operators call it), which tells the map that files the object: its
+//    per-tile indexes follow, and an object that gains KILLED is queued for
+//    the sweep at the end of the registry's pass, whoever killed it.
+//  - An object unfiles itself when it is destroyed, so a derived constructor
+//    that throws leaves no tile entry behind.
 #pragma once
+
+#include "objectlist.h"
 
 #include <SDL/SDL.h>
 
@@ -60,14 +68,38 @@ class GameObject {
   int imageWidth() const;
   int imageHeight() const;
 
-  bool has(int32_t bits) const { return (flags & bits) != 0; }
+  bool has(int32_t bits) const { return (flags.bits_ & bits) != 0; }
+
+  // The one place where flags change.
+  void setFlags(int32_t bits);
+
+  // Reads as an int32_t; every write goes through setFlags.
+  class FlagBits {
+   public:
+    operator int32_t() const { return bits_; }
+    FlagBits& operator=(int32_t bits) { return set(bits); }
+    FlagBits& operator=(const FlagBits& other) { return set(other.bits_); }
+    FlagBits& operator|=(int32_t bits) { return set(bits_ | bits); }
+    FlagBits& operator&=(int32_t bits) { return set(bits_ & bits); }
+    FlagBits& operator^=(int32_t bits) { return set(bits_ ^ bits); }
+
+   private:
+    friend class GameObject;
+    explicit FlagBits(GameObject* owner) : owner_(owner) {}
+    FlagBits& set(int32_t bits) {
+      owner_->setFlags(bits);
+      return *this;
+    }
+    GameObject* owner_;
+    int32_t bits_ = 0;
+  };
 
   float x = 0;
   float y = 0;
   Box box;
   SDL_Surface* texture = nullptr;  // owned by the texture manager
   Type type = Type::ENEMY;
-  int32_t flags = 0;
+  FlagBits flags{this};
   DrawPriority drawPriority = DrawPriority::LOWEST;
 
  private:
@@ -75,4 +107,10 @@ class GameObject {
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);  // not (yet) adopted
   static constexpr size_t kRemoved = kNoSlot - 1;               // has left its map
   size_t mapSlot_ = kNoSlot;  // index in the owning map's object table
+  // Where it is filed: the map, the tile and its element there (null: nowhere).
+  Map* filedIn_ = nullptr;
+  ObjectList::Element* element_ = nullptr;
+  int32_t tileCol_ = 0;
+  int32_t tileRow_ = 0;
+  bool sweepQueued_ = false;  // in the map's queue of the killed
 };

@@ -34,29 +34,21 @@ void GameObjectManager::updateObjects() {
 
   // Gathered once: what is made during the pass waits for the next one.
   map.collectObjects(firstCol, firstRow, lastCol, lastRow, GameObject::UPDATED, active_);
-  dead_.clear();
 
   for (GameObject* o : active_) {
     if (o->has(GameObject::KILLED)) continue;
     static_cast<UpdatedGameObject*>(o)->update();  // UPDATED means UpdatedGameObject
-    if (o->has(GameObject::KILLED)) {
-      dead_.push_back(o);
-      continue;
-    }
-    if (!o->has(GameObject::COLLIDES)) continue;
+    if (o->has(GameObject::KILLED) || !o->has(GameObject::COLLIDES)) continue;
     map.collectCollisions(*o, touching_);
     for (GameObject* t : touching_) {
       o->collide(*t);
       t->collide(*o);
-      if (t->has(GameObject::KILLED)) dead_.push_back(t);
-      if (o->has(GameObject::KILLED)) {
-        dead_.push_back(o);
-        break;
-      }
+      if (o->has(GameObject::KILLED)) break;
     }
   }
 
-  // The dead leave the map only now, and are freed once nothing is using them.
-  for (GameObject* d : dead_) map.removeObject(*d);
+  // Whatever gained KILLED (in this pass or since the last) leaves the map
+  // only now, whoever killed it, and is freed once nothing is using it.
+  map.sweepKilled();
   map.releaseRemoved();
 }

@@ -5,13 +5,15 @@
 #include "gameobjects/wall.h"
 #include "geometry.h"
 #include "levelformat.h"
+#include "readfile.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <set>
+#include <utility>
 
 MapList* MapList::instance = nullptr;
 Map* Map::instance = nullptr;
@@ -53,31 +55,72 @@ bool signedBytesLess(const std::string& a, const std::string& b) {
 
 MapList::MapList(const std::string& dataDir) {
   instance = this;
-  namespace fs = std::filesystem;
-  // The pattern and the order work on "data/<path below the data dir>",
-  // whatever directory the files really live in.
-  const std::regex pattern(levelformat::kListPattern);
-  const fs::path root(dataDir);
   try {
-    // Directory symlinks are not followed (the iterator's default): a link
-    // back up the tree would otherwise be walked without end.
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-      const fs::directory_entry& entry = *it;
-      std::error_code ec;
-      // Only files (or links to files) can be levels; directories and links
-      // to directories are never listed.
-      if (!entry.is_regular_file(ec)) continue;
-      const std::string path = "data/" + entry.path().lexically_relative(root).generic_string();
-      if (std::regex_search(path, pattern)) files.push_back(path);
-    }
+    files = findLevels(dataDir);
   } catch (...) {
-    // An unreadable directory is fatal to the caller; no list is left current.
+    // An unreadable data directory is fatal to the caller; no list is left current.
     instance = nullptr;
     throw;
   }
   std::sort(files.begin(), files.end(), signedBytesLess);
-  for (std::string& f : files) f.erase(0, 5);
   maps = files;
+}
+
+// Depth first through the tree, links to directories included. A directory is
+// known by its device and inode, and walked once, under the first name the
+// walk finds for it, so a link back up the tree ends there. Each directory's
+// entries are taken in byte order, so that name is the same on every run.
+std::vector<std::string> MapList::findLevels(const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  struct Dir {
+    fs::path path;     // on disk
+    std::string name;  // below the data directory, "" or ending in '/'
+  };
+  std::vector<std::string> found;
+  std::set<std::pair<dev_t, ino_t>> walked;
+  auto firstVisit = [&walked](const fs::path& dir) {
+    struct stat info;
+    return ::stat(dir.c_str(), &info) == 0 && walked.insert({info.st_dev, info.st_ino}).second;
+  };
+
+  const fs::path root(dataDir);
+  firstVisit(root);
+  std::vector<Dir> pending{{root, ""}};
+  while (!pending.empty()) {
+    const Dir dir = std::move(pending.back());
+    pending.pop_back();
+    const bool isRoot = dir.name.empty();
+    // The data directory itself unreadable is the caller's failure; a
+    // directory below it is skipped with a warning and the list goes on.
+    std::error_code ec;
+    fs::directory_iterator it = isRoot ? fs::directory_iterator(dir.path) : fs::directory_iterator(dir.path, ec);
+    std::vector<std::pair<std::string, bool>> entries;  // name, is a directory
+    for (; !ec && it != fs::directory_iterator(); isRoot ? void(++it) : void(it.increment(ec))) {
+      std::error_code statEc;
+      const fs::file_status status = it->status(statEc);  // through links; dangling ones are neither
+      const bool isDir = fs::is_directory(status);
+      if (isDir || fs::is_regular_file(status)) entries.emplace_back(it->path().filename().string(), isDir);
+    }
+    if (ec) {
+      std::printf("warning loading \"%s\" : %s\n", dir.path.c_str(), ec.message().c_str());
+      flushLine();
+      continue;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return signedBytesLess(a.first, b.first); });
+    const size_t firstSub = pending.size();
+    for (const auto& [entryName, isDir] : entries) {
+      std::string name = dir.name + entryName;
+      if (!isDir) {
+        if (levelformat::listed(name)) found.push_back(std::move(name));
+      } else if (fs::path sub = dir.path / entryName; firstVisit(sub)) {
+        pending.push_back({std::move(sub), std::move(name) + '/'});
+      }
+    }
+    // Reversed, so the first in byte order is walked first.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstSub), pending.end());
+  }
+  return found;
 }
 
 MapList::~MapList() {
@@ -91,12 +134,17 @@ Map::Map(const std::string& name, const std::string& dataDir) : name(name) {
   instance = this;
   try {
     const std::string path = dataDir + "/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Couldn't read map file \"" + path + "\"");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("Couldn't read map file \"" + path + "\"");
-    load(content.str());
+    std::string content;
+    try {
+      content = readRegularFile(path, kMaxFileBytes);
+    } catch (const FileError& e) {
+      // Something that is not a level file at all is refused like a bad level;
+      // a file that cannot be read goes to the caller.
+      if (e.kind == FileError::REFUSED)
+        levelError(formatText("Map file refused: \"%s\": %s.", name.c_str(), e.what()));
+      throw std::runtime_error("Couldn't read map file \"" + path + "\": " + e.what());
+    }
+    load(content);
   } catch (...) {
     releaseLevel();
     throw;
@@ -117,34 +165,63 @@ Map::~Map() { releaseLevel(); }
 
 void Map::releaseLevel() {
   if (instance == this) instance = nullptr;
+  // Nothing filed here may reach back into the map once it is gone (an
+  // object made outside spawn may outlive it).
+  for (auto& row : tiles) {
+    for (ObjectList& list : row) {
+      list.forEach([](GameObject* o) {
+        o->filedIn_ = nullptr;
+        o->element_ = nullptr;
+        o->sweepQueued_ = false;
+        return 0;
+      });
+    }
+  }
+  killed_.clear();
   // The lists first, so no element points at a released object.
   tiles.clear();
+  indexSlot_.clear();
+  indexes_.clear();
   spareElements_.clear();
   removed_.clear();
   owned_.clear();
 }
 
 void Map::load(std::string_view content) {
-  const std::vector<std::string_view> lines = levelformat::splitLines(content);
-  if (lines.empty()) levelError(formatText("Empty map: \"%s\".", name.c_str()));
-  const size_t w = lines.front().size();
-  const size_t h = lines.size();
-  // A grid this large cannot be a real level; refuse it before allocating.
-  if (levelformat::tooLarge(w, h)) {
-    levelError(formatText("Map too large: \"%s\" has %zu x %zu tiles.", name.c_str(), w, h));
+  // The shape first, line by line, stopping at the first line that breaks it:
+  // nothing is kept or made until the whole grid is known to fit.
+  levelformat::LineCursor cursor(content);
+  std::string_view line;
+  if (!cursor.next(line)) levelError(formatText("Empty map: \"%s\".", name.c_str()));
+  const size_t w = line.size();
+  size_t h = 1;
+  for (;;) {
+    // Refused before its grid is allocated.
+    // (Not levelformat::tooLarge: its height limit would call a file of
+    // only line feeds too large, and that is an empty map.)
+    if (static_cast<int64_t>(w) > kMaxTiles / static_cast<int64_t>(h)) {
+      levelError(formatText("Map too large: \"%s\" reaches %zu x %zu tiles, more than %lld.", name.c_str(), w,
+                            h, static_cast<long long>(kMaxTiles)));
+    }
+    if (!cursor.next(line)) break;
+    if (line.size() > w) {
+      // Its extra bytes would make objects outside the grid.
+      levelError(formatText("Line too long in map: \"%s\" (y=%zu) has %zu bytes, the first line has %zu.",
+                            name.c_str(), h, line.size(), w));
+    }
+    ++h;
   }
+  // Every line empty (a longer one was refused above): no tile to play on.
+  if (w == 0) levelError(formatText("Empty map: \"%s\".", name.c_str()));
+
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
   tiles.resize(h);
   for (auto& row : tiles) row.resize(w);
+  indexSlot_.assign(w * h, 0);
 
-  for (size_t r = 0; r < h; ++r) {
-    const std::string_view line = lines[r];
-    if (line.size() > w) {
-      // Its extra bytes would make objects outside the grid.
-      levelError(formatText("Line too long in map: \"%s\" (y=%zu) has %zu bytes, the first line has %zu.",
-                            name.c_str(), r, line.size(), w));
-    }
+  levelformat::LineCursor rows(content);
+  for (size_t r = 0; rows.next(line); ++r) {
     for (size_t c = 0; c < line.size(); ++c) {
       const float px = kTilePixels * static_cast<float>(c);
       const float py = kTilePixels * static_cast<float>(r);
@@ -171,6 +248,16 @@ void Map::adopt(std::unique_ptr<GameObject> object) {
 
 void Map::releaseRemoved() { removed_.clear(); }
 
+void Map::sweepKilled() {
+  // By index: nothing below adds to the queue.
+  for (size_t i = 0; i < killed_.size(); ++i) {
+    GameObject* o = killed_[i];
+    o->sweepQueued_ = false;
+    if (o->has(GameObject::KILLED) && o->filedIn_ == this) removeObject(*o);
+  }
+  killed_.clear();
+}
+
 // ---------------------------------------------------------------------------
 // Registration
 
@@ -182,11 +269,6 @@ int Map::columnOf(float px) const {
 int Map::rowOf(float py) const {
   const int r = tileOf(py);
   return std::clamp(r, 0, std::max(height - 1, 0));
-}
-
-ObjectList* Map::tileAt(float px, float py) {
-  if (width <= 0 || height <= 0) return nullptr;  // a grid without tiles
-  return &tiles[static_cast<size_t>(rowOf(py))][static_cast<size_t>(columnOf(px))];
 }
 
 std::unique_ptr<ObjectList::Element> Map::newElement(GameObject& object) {
@@ -201,31 +283,112 @@ std::unique_ptr<ObjectList::Element> Map::newElement(GameObject& object) {
   return e;
 }
 
-std::unique_ptr<ObjectList::Element> Map::unlinkAnywhere(GameObject& object) {
-  for (auto& row : tiles) {
-    for (ObjectList& list : row) {
-      if (auto e = list.take(&object)) return e;
-    }
+int32_t Map::indexesFor(int32_t flags) {
+  int32_t which = 0;
+  if ((flags & GameObject::COLLIDABLE) != 0 && (flags & GameObject::KILLED) == 0) which |= kCollidableIndex;
+  if ((flags & (GameObject::SOLID | GameObject::ENEMY_SOLID)) != 0) which |= kObstacleIndex;
+  return which;
+}
+
+const Map::TileIndex* Map::indexAt(int col, int row) const {
+  const uint32_t slot = indexSlot_[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)];
+  return slot == 0 ? nullptr : &indexes_[slot - 1];
+}
+
+Map::TileIndex& Map::indexFor(int col, int row) {
+  uint32_t& slot = indexSlot_[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)];
+  if (slot == 0) {
+    indexes_.emplace_back();
+    slot = static_cast<uint32_t>(indexes_.size());
   }
-  return nullptr;
+  return indexes_[slot - 1];
+}
+
+void Map::indexAdd(GameObject& object, int32_t which) {
+  if (which == 0) return;
+  TileIndex& index = indexFor(object.tileCol_, object.tileRow_);
+  const ObjectList& tile = tiles[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
+  for (int32_t bit : {kCollidableIndex, kObstacleIndex}) {
+    if ((which & bit) == 0) continue;
+    std::vector<GameObject*>& v = bit == kCollidableIndex ? index.collidable : index.obstacles;
+    if (tile.tail == object.element_) {
+      v.push_back(&object);  // the last of its tile: the usual case (just filed)
+      continue;
+    }
+    // Gained later, in the middle of its tile: rebuilt in list order.
+    v.clear();
+    tile.forEach([&](GameObject* o) {
+      if ((indexesFor(o->flags) & bit) != 0) v.push_back(o);
+      return 0;
+    });
+  }
+}
+
+void Map::indexRemove(GameObject& object, int32_t which) {
+  if (which == 0) return;
+  TileIndex& index = indexFor(object.tileCol_, object.tileRow_);
+  for (int32_t bit : {kCollidableIndex, kObstacleIndex}) {
+    if ((which & bit) == 0) continue;
+    std::vector<GameObject*>& v = bit == kCollidableIndex ? index.collidable : index.obstacles;
+    auto it = std::find(v.begin(), v.end(), &object);
+    if (it != v.end()) v.erase(it);  // keeps the order of the rest
+  }
+}
+
+void Map::file(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
+  e->object = &object;
+  object.element_ = e.get();
+  object.filedIn_ = this;
+  object.tileCol_ = col;
+  object.tileRow_ = row;
+  tiles[static_cast<size_t>(row)][static_cast<size_t>(col)].append(std::move(e));
+  indexAdd(object, indexesFor(object.flags));
+}
+
+std::unique_ptr<ObjectList::Element> Map::unfile(GameObject& object) {
+  indexRemove(object, indexesFor(object.flags));
+  ObjectList& tile = tiles[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
+  std::unique_ptr<ObjectList::Element> e = tile.unlink(object.element_);
+  object.element_ = nullptr;
+  object.filedIn_ = nullptr;
+  return e;
+}
+
+void Map::unfileObject(GameObject& object) {
+  if (object.filedIn_ != this) return;
+  if (object.sweepQueued_) {
+    // Leaves before the sweep comes round to it.
+    object.sweepQueued_ = false;
+    std::erase(killed_, &object);
+  }
+  std::unique_ptr<ObjectList::Element> e = unfile(object);
+  e->object = nullptr;
+  spareElements_.push_back(std::move(e));
+}
+
+void Map::flagsChanged(GameObject& object, int32_t oldFlags) {
+  if (object.filedIn_ != this) return;
+  const int32_t was = indexesFor(oldFlags);
+  const int32_t is = indexesFor(object.flags);
+  indexRemove(object, was & ~is);
+  indexAdd(object, is & ~was);
+  const bool killedNow = (object.flags & GameObject::KILLED) != 0 && (oldFlags & GameObject::KILLED) == 0;
+  if (killedNow && !object.sweepQueued_) {
+    object.sweepQueued_ = true;
+    killed_.push_back(&object);
+  }
 }
 
 void Map::addObject(GameObject& object) {
-  if (ObjectList* tile = tileAt(object.x, object.y)) tile->append(newElement(object));
+  if (width <= 0 || height <= 0) return;  // a grid without tiles
+  if (object.filedIn_ != nullptr) return;  // filed already: never twice
+  file(object, columnOf(object.x), rowOf(object.y), newElement(object));
 }
 
 void Map::removeObject(GameObject& object) {
   const size_t slot = object.mapSlot_;
   const bool owned = slot < owned_.size() && owned_[slot].get() == &object;
-  std::unique_ptr<ObjectList::Element> e;
-  if (ObjectList* tile = tileAt(object.x, object.y)) e = tile->take(&object);
-  // Not where its position says: only a position written behind the map's
-  // back gets here. Find it anyway, so nothing keeps pointing at it.
-  if (!e && owned) e = unlinkAnywhere(object);
-  if (e) {
-    e->object = nullptr;
-    spareElements_.push_back(std::move(e));
-  }
+  unfileObject(object);
   // Park it: it may still be on a caller's stack until the pass ends.
   if (owned) {
     if (slot != owned_.size() - 1) {
@@ -245,7 +408,7 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   const int nr = rowOf(object.y);
   const int oc = columnOf(oldX);
   const int orow = rowOf(oldY);
-  ObjectList& oldTile = tiles[static_cast<size_t>(orow)][static_cast<size_t>(oc)];
+  const ObjectList& oldTile = tiles[static_cast<size_t>(orow)][static_cast<size_t>(oc)];
   if (oldTile.count == 0) {
     std::printf("bug obj=%s x=%f y=%f, xo=%d yo=%d, xn=%d yn=%d\n", object.className(),
                 static_cast<double>(object.x), static_cast<double>(object.y), oc, orow, nc, nr);
@@ -253,15 +416,17 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
     if (pause) pause(2000);
   }
   if (oc == nc && orow == nr) return;
-  std::unique_ptr<ObjectList::Element> e = oldTile.take(&object);
-  if (!e) {
-    // Not in its old tile: filing it anew could list it twice, and a later
-    // removal would then leave a stale pointer behind. Take it from wherever
-    // it is first (only after a bug, so the search may be slow).
-    e = unlinkAnywhere(object);
-    if (!e) e = newElement(object);
+  // Taken from wherever it is filed (its old tile, unless its position was
+  // written behind the map's back), so it is never listed twice.
+  std::unique_ptr<ObjectList::Element> e;
+  if (object.filedIn_ == this) {
+    e = unfile(object);
+  } else if (object.filedIn_ == nullptr) {
+    e = newElement(object);
+  } else {
+    return;  // another map's object: not ours to file
   }
-  tiles[static_cast<size_t>(nr)][static_cast<size_t>(nc)].append(std::move(e));
+  file(object, nc, nr, std::move(e));
 }
 
 // ---------------------------------------------------------------------------
@@ -315,17 +480,20 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   const int lastCol = std::min(tileOf(R + 96.0f), width - 1);
   const int firstRow = std::max(tileOf(T - 64.0f), 0);
   const int lastRow = std::min(tileOf(B + 64.0f), height - 1);
+  // Only the tiles' collidable indexes: they hold exactly the COLLIDABLE, not
+  // KILLED objects, in list order.
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
-      tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
-        if (o == &g || !o->has(GameObject::COLLIDABLE) || o->has(GameObject::KILLED)) return 0;
+      const TileIndex* index = indexAt(c, r);
+      if (index == nullptr) continue;
+      for (GameObject* o : index->collidable) {
+        if (o == &g) continue;
         const float oL = o->x + o->box.left;
         const float oT = o->y + o->box.top;
         const float oR = o->x + o->box.right;
         const float oB = o->y + o->box.bottom;
         if (L < oR && R > oL && T < oB && B > oT) out.push_back(o);
-        return 0;
-      });
+      }
     }
   }
 }
@@ -342,8 +510,19 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   const int lastRow = std::min(tileOf(sweptBottom), height - 1);
 
   obstacles_.clear();
+  // A mask of obstacle bits only (every mover's) needs only the obstacle
+  // indexes; any other mask walks the whole tiles.
+  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
+      if (indexed) {
+        if (const TileIndex* index = indexAt(c, r)) {
+          for (GameObject* o : index->obstacles) {
+            if ((o->flags & mask) != 0) obstacles_.push_back(o);
+          }
+        }
+        continue;
+      }
       tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
         if ((o->flags & mask) != 0) obstacles_.push_back(o);
         return 0;

@@ -9,10 +9,14 @@
 // throws LevelError; the decision to end the program is main's:
 //   Unknown char in map: '<c>' (x=<col>, y=<row>).
 //   Line too long in map: "<name>" (y=<row>) has <n> bytes, the first line has <w>.
-//   Empty map: "<name>".
-//   Map too large: "<name>" has <w> x <h> tiles.
-// Rows are counted from 0, as in the unknown-character line. A file that
-// cannot be read throws std::runtime_error (no console line).
+//   Empty map: "<name>".                       (no line, or only line ends)
+//   Map too large: "<name>" reaches <w> x <h> tiles, more than <max>.
+//   Map file refused: "<name>": <cause>.       (not a regular file, or too big)
+// Rows are counted from 0, as in the unknown-character line. The shape is
+// checked line by line before the grid is made, so a level too large is
+// refused after reading only as many lines as it takes to tell. A file that
+// cannot be read throws std::runtime_error naming it and the cause (no
+// console line).
 //
 // The map owns every object of its level (see spawn). Objects are registered
 // in the tile of their top-left corner; positions outside the grid are
@@ -47,9 +51,12 @@ class MapList {
  public:
   static MapList* instance;
 
-  // Walks dataDir recursively (directory symlinks are not followed) and keeps
-  // the paths matching "map*.\.txt$", sorted by signed bytes, with the
-  // leading "<dataDir>/" removed.
+  // Walks dataDir and every directory below it, links to directories
+  // included (each directory once, so a link up the tree is no loop), and
+  // keeps the file paths matching "map*.\.txt$", relative to dataDir and
+  // sorted by signed bytes. The data directory unreadable throws
+  // std::filesystem::filesystem_error; a directory below it that cannot be
+  // read prints "warning loading "<path>" : <cause>" and is skipped.
   explicit MapList(const std::string& dataDir);
   virtual ~MapList();
 
@@ -58,6 +65,9 @@ class MapList {
 
   std::vector<std::string> maps;
   std::vector<std::string> files;
+
+ private:
+  static std::vector<std::string> findLevels(const std::string& dataDir);
 };
 
 class Map {
@@ -102,9 +112,19 @@ class Map {
     return ref;
   }
   void adopt(std::unique_ptr<GameObject> object);
+  // Removes every object that gained KILLED since the last sweep (in the
+  // order they gained it) and is still KILLED and filed here. Called by the
+  // registry at the end of its pass, whoever did the killing.
+  void sweepKilled();
   // Releases the objects removed since the last call. Called by the registry
   // at the end of its pass, so nothing still on the stack is freed.
   void releaseRemoved();
+
+  // Told by GameObject::setFlags when a filed object's flags changed.
+  void flagsChanged(GameObject& object, int32_t oldFlags);
+  // Takes the object out of its tile and this map's indexes (its destructor,
+  // when it is still filed).
+  void unfileObject(GameObject& object);
 
   // Tile of a position, clamped into the grid.
   int columnOf(float px) const;
@@ -121,6 +141,8 @@ class Map {
 
   // Largest grid a level may have, in tiles.
   static constexpr int64_t kMaxTiles = levelformat::kMaxTiles;  // 64 MB of tiles
+  // Largest level file read: no grid of kMaxTiles needs more.
+  static constexpr size_t kMaxFileBytes = static_cast<size_t>(levelformat::kMaxFileBytes);
 
   std::vector<std::vector<ObjectList>> tiles;  // [row][column]
   int32_t width = 0;
@@ -130,12 +152,31 @@ class Map {
  private:
   void load(std::string_view content);
   void releaseLevel();  // drops every object and the grid; no longer current
-  ObjectList* tileAt(float px, float py);
   std::unique_ptr<ObjectList::Element> newElement(GameObject& object);
-  std::unique_ptr<ObjectList::Element> unlinkAnywhere(GameObject& object);  // scans the grid
+  void file(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
+  std::unique_ptr<ObjectList::Element> unfile(GameObject& object);
+
+  // Per-tile indexes, in the tile list's order, of the candidates of the two
+  // hot queries: the overlap query's (COLLIDABLE, not KILLED) and the
+  // obstacle search's (SOLID or ENEMY_SOLID). Made for a tile when the first
+  // such object is filed there; kept (with their capacity) until the level goes.
+  struct TileIndex {
+    std::vector<GameObject*> collidable;
+    std::vector<GameObject*> obstacles;
+  };
+  static constexpr int32_t kCollidableIndex = 1;
+  static constexpr int32_t kObstacleIndex = 2;
+  static int32_t indexesFor(int32_t flags);  // which indexes flags put an object in
+  const TileIndex* indexAt(int col, int row) const;
+  TileIndex& indexFor(int col, int row);
+  void indexAdd(GameObject& object, int32_t which);
+  void indexRemove(GameObject& object, int32_t which);
 
   std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
   std::vector<std::unique_ptr<GameObject>> removed_;  // unlinked, released by releaseRemoved
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled tile elements
   std::vector<GameObject*> obstacles_;                // clipMove's scratch list
+  std::vector<uint32_t> indexSlot_;                   // per tile, row-major; 0: no index yet
+  std::vector<TileIndex> indexes_;                    // [slot - 1]
+  std::vector<GameObject*> killed_;                   // waiting for sweepKilled
 };

@@ -9,6 +9,24 @@ ObjectList::~ObjectList() {
   while (e) e = std::move(e->next);
 }
 
+ObjectList::ObjectList(ObjectList&& other) noexcept
+    : head(std::move(other.head)), tail(other.tail), count(other.count) {
+  other.tail = nullptr;
+  other.count = 0;
+}
+
+ObjectList& ObjectList::operator=(ObjectList&& other) noexcept {
+  if (this != &other) {
+    ObjectList old(std::move(*this));  // released iteratively
+    head = std::move(other.head);
+    tail = other.tail;
+    count = other.count;
+    other.tail = nullptr;
+    other.count = 0;
+  }
+  return *this;
+}
+
 void ObjectList::add(GameObject* object) {
   auto e = std::make_unique<Element>();
   e->object = object;
@@ -17,20 +35,34 @@ void ObjectList::add(GameObject* object) {
 
 void ObjectList::append(std::unique_ptr<Element> element) {
   element->next.reset();
-  std::unique_ptr<Element>* link = &head;
-  while (*link) link = &(*link)->next;
-  *link = std::move(element);
+  Element* e = element.get();
+  e->prev = tail;
+  if (e->prev != nullptr) {
+    e->prev->next = std::move(element);
+  } else {
+    head = std::move(element);
+  }
+  tail = e;
   ++count;
 }
 
+std::unique_ptr<ObjectList::Element> ObjectList::unlink(Element* element) {
+  std::unique_ptr<Element>& link = element->prev != nullptr ? element->prev->next : head;
+  std::unique_ptr<Element> found = std::move(link);
+  link = std::move(found->next);
+  if (link) {
+    link->prev = found->prev;
+  } else {
+    tail = found->prev;
+  }
+  found->prev = nullptr;
+  --count;
+  return found;
+}
+
 std::unique_ptr<ObjectList::Element> ObjectList::take(GameObject* object) {
-  for (std::unique_ptr<Element>* link = &head; *link; link = &(*link)->next) {
-    if ((*link)->object == object) {
-      std::unique_ptr<Element> found = std::move(*link);
-      *link = std::move(found->next);
-      --count;
-      return found;
-    }
+  for (Element* e = head.get(); e != nullptr; e = e->next.get()) {
+    if (e->object == object) return unlink(e);
   }
   return nullptr;
 }

@@ -1,10 +1,12 @@
-// ObjectList: the singly linked list of game objects that each map tile holds,
+// ObjectList: the doubly linked list of game objects that each map tile holds,
 // in insertion order. The list owns its elements, not the objects (the map
 // owns those). An object is at most once in a list.
 //
-// Elements can be handed from one list to another (take, then append), so an
-// object that changes tile costs no allocation; the map also keeps the
-// elements of removed objects for reuse.
+// Appending (a tail pointer) and unlinking a known element are constant-time;
+// only the by-object lookups (remove, take) walk. Elements can be handed from
+// one list to another (unlink or take, then append), so an object that
+// changes tile costs no allocation; the map also keeps the elements of
+// removed objects for reuse.
 #pragma once
 
 #include <cstdint>
@@ -15,21 +17,24 @@ class GameObject;
 struct ObjectList {
   struct Element {
     std::unique_ptr<Element> next;  // null at the tail
+    Element* prev = nullptr;        // null at the head
     GameObject* object = nullptr;   // not owned
   };
 
   ObjectList() = default;
   ~ObjectList();  // unlinks iteratively, so long lists never recurse deeply
-  ObjectList(ObjectList&&) noexcept = default;
-  ObjectList& operator=(ObjectList&&) noexcept = default;
+  ObjectList(ObjectList&& other) noexcept;
+  ObjectList& operator=(ObjectList&& other) noexcept;
 
   void add(GameObject* object);     // append at the tail
   void remove(GameObject* object);  // unlink the first element holding it, if any
 
-  // Appends an element (its next is cleared) at the tail.
+  // Appends an element (its links are reset) at the tail.
   void append(std::unique_ptr<Element> element);
   // Unlinks the first element holding object and returns it; null if none.
   std::unique_ptr<Element> take(GameObject* object);
+  // Unlinks an element of this list and returns it.
+  std::unique_ptr<Element> unlink(Element* element);
 
   // Calls visit(object) from head to tail; stops and returns the first
   // non-zero result, or returns 0 after the last element. The next element is
@@ -43,5 +48,6 @@ struct ObjectList {
   }
 
   std::unique_ptr<Element> head;
+  Element* tail = nullptr;
   int32_t count = 0;
 };

@@ -473,6 +473,6 @@ uint64_t replayStateHash(const Game& game) {
   h.i32(game.running ? 1 : 0);
   h.i32(game.menu ? static_cast<int32_t>(game.menu->type) : -1);
   h.i32(game.menu ? game.menu->selected : -1);
-  h.i32(SoundManager::instance ? SoundManager::instance->volume : -1);
+  h.i32(SoundManager::instance->volume);
   return h.value();
 }

@@ -29,6 +29,18 @@ SDL_Surface* blankText() {
   return s;
 }
 
+// An opaque image (no alpha channel: the background, the walls) converted
+// once to the window's pixel format, so every blit of it is a plain copy
+// instead of a conversion. Images with alpha stay as loaded (SDL blends them
+// from their own format). Without a window, or if the conversion fails, the
+// image stays as it is.
+TextureManager::SurfacePtr toDisplayFormat(TextureManager::SurfacePtr image) {
+  if (!image || image->format->Amask != 0 || SDL_GetVideoSurface() == nullptr) return image;
+  SDL_Surface* converted = SDL_DisplayFormat(image.get());
+  if (converted == nullptr) return image;
+  return TextureManager::SurfacePtr(converted);
+}
+
 }  // namespace
 
 TextureManager::TextureManager(std::string dataDir, std::function<int()> ttfInit)
@@ -56,6 +68,7 @@ SDL_Surface* TextureManager::getTexture(std::string_view name) {
     // A failed load stays cached as null: the file is not tried again.
     const std::string path = dataDir_ + "/" + std::string(name);
     SurfacePtr loaded(IMG_Load(path.c_str()));
+    loaded = toDisplayFormat(std::move(loaded));
     it = textures.emplace(name, std::move(loaded)).first;
   }
   return it->second.get();

@@ -43,7 +43,8 @@ class TextureManager {
   TextureManager(const TextureManager&) = delete;
   TextureManager& operator=(const TextureManager&) = delete;
 
-  // The image "<dataDir>/<name>", loaded on first request. May be null.
+  // The image "<dataDir>/<name>", loaded on first request. May be null. An
+  // opaque image is kept in the window's pixel format when there is a window.
   // Takes a view so a cache hit costs no allocation (particles ask every frame).
   virtual SDL_Surface* getTexture(std::string_view name);
   // The name an image was loaded under; empty for one the manager did not

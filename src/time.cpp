@@ -11,7 +11,7 @@ constexpr float kMaxFrameTime = 1.0f / 15.0f;
 
 Time::Time(Clock clock) : clock_(std::move(clock)) {
   instance = this;
-  lastTicks = static_cast<float>(clock_.ticks());
+  lastTicks = clock_.ticks();
 }
 
 Time::~Time() {
@@ -20,9 +20,10 @@ Time::~Time() {
 
 void Time::tick() {
   const uint32_t now = clock_.ticks();
-  // Exact tick count against the stored float, then kept as a float.
-  frameTime = static_cast<float>((static_cast<double>(now) - lastTicks) / 1000.0);
-  lastTicks = static_cast<float>(now);
+  // Unsigned subtraction: exact, and right across the wrap.
+  const uint32_t elapsed = now - lastTicks;
+  frameTime = static_cast<float>(static_cast<double>(elapsed) / 1000.0);
+  lastTicks = now;
   if (frameTime > kMaxFrameTime) frameTime = kMaxFrameTime;
   if (tap_) frameTime = tap_(frameTime);
   totalTime += frameTime;

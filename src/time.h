@@ -1,6 +1,9 @@
 // Time: the frame clock. `tick` measures the last frame of play in seconds,
 // clamped to at most the single-precision 1/15, and keeps the running total.
 // Only frames of play tick, so game time stands still while a menu is shown.
+// The frame is the difference of two exact tick counts, taken modulo 2^32,
+// so it stays right at any uptime and across the wrap of the 32-bit count
+// (after 49.7 days).
 #pragma once
 
 #include "screen.h"  // Clock
@@ -27,7 +30,9 @@ class Time {
   using FrameTimeTap = std::function<float(float measured)>;
   void setFrameTimeTap(FrameTimeTap tap);
 
-  float lastTicks = 0;  // tick count at the last tick, ms, stored as a float
+  // Tick count at the last tick, ms, kept exact: a float would round it
+  // from 2^24 ms (4.7 hours) of uptime on and make frames measure long.
+  uint32_t lastTicks = 0;
   float frameTime = 0;  // seconds, at most 1/15
   float totalTime = 0;  // seconds
 

@@ -86,7 +86,8 @@ void View::draw() {
   SDL_Surface* screen = Screen::instance->surface;
   for (int layer = 0; layer < kLayers; ++layer) {
     for (GameObject* o : visible_) {
-      if (o->texture == nullptr || layerOf(*o) != layer) continue;
+      // A killed object waits for the sweep; it is not shown meanwhile.
+      if (o->texture == nullptr || o->has(GameObject::KILLED) || layerOf(*o) != layer) continue;
       SDL_Rect dst;
       dst.x = windowCoordinate(o->x, x);
       dst.y = windowCoordinate(o->y, y);

@@ -5,8 +5,8 @@
 // the level is active in the update pass.
 //
 // Layers: drawPriority 0 (LOWEST) first, 4 (HIGHEST) last; a value outside
-// 0..4 is drawn in the nearest valid layer. Objects without an image are not
-// drawn.
+// 0..4 is drawn in the nearest valid layer. Objects without an image, and
+// killed objects waiting for the registry's sweep, are not drawn.
 #pragma once
 
 #include "gameobject.h"

@@ -1,6 +1,8 @@
 #include "view.h"
 #include "worldtest.h"
 
+#include <stdexcept>
+
 namespace {
 
 using RegistryTest = WorldTest;
@@ -120,6 +122,121 @@ TEST_F(RegistryTest, ObjectsMadeDuringThePassWaitForTheNextOne) {
 TEST_F(RegistryTest, NoMapOrViewIsANoOp) {
   services->objects->updateObjects();  // no level loaded
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever gains KILLED is swept at the end of the pass, whoever killed it.
+TEST_F(RegistryTest, AnObjectKilledByAnothersUpdateIsGoneAfterThePassAndNotDrawn) {
+  load(blankLevel(10, 10));
+  writeImage(data, "b.png", 16, 16, 255, 255, 255);
+  auto& a = Map::spawn<Probe>("a", 32.0f, 32.0f, Type::ENEMY, 0, &log);
+  auto& b = Map::spawn<Probe>("b", 96.0f, 96.0f, Type::ENEMY, GameObject::COLLIDABLE, &log, "b.png");
+  ASSERT_NE(b.texture, nullptr);
+  auto drawn = [&] {
+    SDL_FillRect(services->screen->surface, nullptr, 0);
+    services->view->draw();
+    const SDL_Surface* s = services->screen->surface;
+    return static_cast<const Uint32*>(s->pixels)[100 * s->pitch / 4 + 100] != 0;
+  };
+  ASSERT_TRUE(drawn()) << "b is drawn while it lives";
+  bool drawnWhileKilled = true;
+  // A pass that draws in between: killed but not yet swept, b is not shown.
+  a.onUpdate = [&](Probe&) {
+    if (a.updates != 1) return;
+    b.kill();
+    drawnWhileKilled = drawn();
+  };
+  services->objects->updateObjects();
+  EXPECT_FALSE(drawnWhileKilled);
+  EXPECT_EQ(registrations(&b), 0);
+  EXPECT_EQ(tile(3, 3), std::vector<GameObject*>{});
+  EXPECT_EQ(log, (CallLog{"update a", "release b"}));  // b was updated no more
+  // Nothing of it is left for later passes.
+  services->objects->updateObjects();
+  services->objects->updateObjects();
+  EXPECT_EQ(log, (CallLog{"update a", "release b", "update a", "update a"}));
+}
+
+TEST_F(RegistryTest, AnObjectKilledOutsideThePassIsSweptByTheNextPass) {
+  load(blankLevel(10, 10));
+  auto& p = Map::spawn<Probe>("p", 32.0f, 32.0f, Type::POWERUP, GameObject::COLLIDABLE, &log);
+  p.kill();
+  EXPECT_EQ(registrations(&p), 1);                      // waits for the pass
+  EXPECT_TRUE(level->getCollisions(p).empty());
+  auto& hero = Map::spawn<Probe>("hero", 32.0f, 32.0f, Type::HERO, GameObject::COLLIDES, &log);
+  EXPECT_TRUE(level->getCollisions(hero).empty()) << "a killed object is never an overlap";
+  services->objects->updateObjects();
+  EXPECT_EQ(log, (CallLog{"update hero", "release p"}));
+}
+
+TEST_F(RegistryTest, KilledThenRemovedByHandBeforeThePassIsSweptOnce) {
+  load(blankLevel(10, 10));
+  auto& p = Map::spawn<Probe>("p", 32.0f, 32.0f, Type::ENEMY, 0, &log);
+  p.kill();
+  level->removeObject(p);
+  level->releaseRemoved();
+  EXPECT_EQ(log, (CallLog{"release p"}));
+  services->objects->updateObjects();  // the queue no longer holds it
+  EXPECT_EQ(log, (CallLog{"release p"}));
+}
+
+// A constructor that throws after the base has filed the object leaves no
+// tile entry behind.
+struct Throwing : Probe {
+  Throwing(float x, float y, CallLog* log) : Probe("throwing", x, y, Type::ENEMY, GameObject::COLLIDABLE | GameObject::SOLID, log) {
+    throw std::runtime_error("no");
+  }
+};
+
+TEST_F(RegistryTest, AConstructorThatThrowsLeavesNoTileEntry) {
+  load(blankLevel(10, 10));
+  auto& before = Map::spawn<Probe>("before", 40.0f, 40.0f, Type::ENEMY, GameObject::COLLIDABLE, &log);
+  EXPECT_THROW(Map::spawn<Throwing>(40.0f, 40.0f, &log), std::runtime_error);
+  EXPECT_EQ(tile(1, 1), std::vector<GameObject*>{&before});
+  EXPECT_EQ(level->tiles[1][1].count, 1);
+  // The queries and the pass never meet it.
+  auto& mover = Map::spawn<Probe>("mover", 40.0f, 40.0f, Type::HERO, GameObject::COLLIDES, &log);
+  EXPECT_EQ(level->getCollisions(mover), std::vector<GameObject*>{&before});
+  float dx = 0.0f, dy = 40.0f;
+  level->clipMove(40.0f, 10.0f, 50.0f, 20.0f, dx, dy, GameObject::SOLID);
+  EXPECT_EQ(dy, 40.0f) << "no obstacle left behind";
+  log.clear();
+  services->objects->updateObjects();
+  EXPECT_EQ(log, (CallLog{"update before", "update mover", "collide mover before", "collide before mover"}));
+}
+
+// The indexes follow every flags change and keep the tile list's order, so
+// the overlap query answers as a walk of the list would.
+TEST_F(RegistryTest, OverlapsFollowFlagChangesInTheTileListsOrder) {
+  load(blankLevel(10, 10));
+  auto& mover = Map::spawn<Probe>("mover", 40.0f, 40.0f, Type::HERO, GameObject::COLLIDES, &log);
+  auto& a = Map::spawn<Probe>("a", 41.0f, 41.0f, Type::ENEMY, 0, &log);
+  auto& b = Map::spawn<Probe>("b", 42.0f, 42.0f, Type::ENEMY, GameObject::COLLIDABLE, &log);
+  auto& c = Map::spawn<Probe>("c", 43.0f, 43.0f, Type::ENEMY, GameObject::COLLIDABLE, &log);
+  using V = std::vector<GameObject*>;
+  EXPECT_EQ(level->getCollisions(mover), (V{&b, &c}));
+  a.flags |= GameObject::COLLIDABLE;  // gained in the middle of the tile
+  EXPECT_EQ(level->getCollisions(mover), (V{&a, &b, &c}));
+  b.flags = GameObject::UPDATED;  // lost
+  EXPECT_EQ(level->getCollisions(mover), (V{&a, &c}));
+  b.flags ^= GameObject::COLLIDABLE;  // back, still between a and c
+  EXPECT_EQ(level->getCollisions(mover), (V{&a, &b, &c}));
+  c.moveTo(200.0f, 200.0f);  // leaves the tile, then comes back last
+  c.moveTo(44.0f, 44.0f);
+  a.moveTo(70.0f, 40.0f);   // the next column
+  EXPECT_EQ(level->getCollisions(mover), (V{&b, &c, &a}));
+  // The obstacle search likewise, for both obstacle bits.
+  a.flags |= GameObject::ENEMY_SOLID;
+  float dx = 45.0f, dy = 0.0f;
+  level->clipMove(20.0f, 40.0f, 30.0f, 50.0f, dx, dy, GameObject::ENEMY_SOLID);
+  EXPECT_FLOAT_EQ(dx, 40.0f) << "stops at a's left side, x=70";
+  a.flags &= ~GameObject::ENEMY_SOLID;
+  dx = 45.0f;
+  level->clipMove(20.0f, 40.0f, 30.0f, 50.0f, dx, dy, GameObject::ENEMY_SOLID);
+  EXPECT_FLOAT_EQ(dx, 45.0f);
 }
 
 }  // namespace

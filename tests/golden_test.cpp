@@ -10,6 +10,8 @@
 // files:
 //   QB_GOLDEN_UPDATE=1 ctest --test-dir build -R Golden
 // (or QB_GOLDEN_UPDATE=1 build/tests/golden_test --gtest_filter='*map3*').
+// To see what differs, QB_GOLDEN_DUMP=<frame> lists every filed object after
+// that frame on stderr; diff the lists of two builds.
 #include "actors_world.h"
 #include "autopilot.h"
 #include "statehash.h"
@@ -52,6 +54,24 @@ std::string readFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void dumpState(int frame) {
+  const char* want = std::getenv("QB_GOLDEN_DUMP");
+  if (want == nullptr || std::atoi(want) != frame || Map::instance == nullptr) return;
+  const Map& map = *Map::instance;
+  for (size_t r = 0; r < map.tiles.size(); ++r) {
+    for (size_t c = 0; c < map.tiles[r].size(); ++c) {
+      map.tiles[r][c].forEach([&](GameObject* o) {
+        const auto* u = dynamic_cast<const UpdatedGameObject*>(o);
+        const std::string image = o->texture != nullptr ? std::string(TextureManager::instance->nameOf(o->texture)) : "-";
+        std::fprintf(stderr, "tile %zu,%zu %s x=%a y=%a flags=%d %s v=%a,%a\n", r, c, o->className(),
+                     static_cast<double>(o->x), static_cast<double>(o->y), static_cast<int>(o->flags), image.c_str(),
+                     static_cast<double>(u != nullptr ? u->vx : 0.0f), static_cast<double>(u != nullptr ? u->vy : 0.0f));
+        return 0;
+      });
+    }
+  }
 }
 
 uint64_t hashText(const std::string& text) {
@@ -131,6 +151,7 @@ Trace playTrace(World& w, const std::function<void(int)>& steer) {
       w.input->update();
       w.game->playFrame();
     });
+    dumpState(i);
     run.frames.push_back({hashState(), hashText(out)});
     run.chained += actors::countLines(out, "Enemy1 hit by particle.\n");
     run.mostParticles = std::max(run.mostParticles, w.all<Particle>().size());

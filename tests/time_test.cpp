@@ -14,7 +14,7 @@ TEST(Time, StartsAtZeroAndSetsInstance) {
   EXPECT_EQ(::Time::instance, &time);
   EXPECT_EQ(time.getFrameTime(), 0.0f);
   EXPECT_EQ(time.getTotalTime(), 0.0f);
-  EXPECT_EQ(time.lastTicks, 1000.0f);
+  EXPECT_EQ(time.lastTicks, 1000u);
 }
 
 TEST(Time, TickMeasuresClampsAndSumsClampedFrames) {
@@ -42,7 +42,7 @@ TEST(Time, TickMeasuresClampsAndSumsClampedFrames) {
     EXPECT_LE(time.getFrameTime(), kLongestFrame);
     total += s.frameTime;
     EXPECT_FLOAT_EQ(time.getTotalTime(), total);
-    EXPECT_EQ(time.lastTicks, static_cast<float>(fake.now));
+    EXPECT_EQ(time.lastTicks, fake.now);
   }
 }
 
@@ -67,4 +67,59 @@ TEST(Time, DestructorClearsOnlyItsOwnInstance) {
   EXPECT_EQ(::Time::instance, second.get());
   second.reset();
   EXPECT_EQ(::Time::instance, nullptr);
+}
+
+// The frame is measured exactly at any uptime. A float tick count would make
+// steady 16 ms frames measure 16 or 17 ms... from 2^24 ms (4.7 hours) on, and
+// a frame across the 2^32 wrap of SDL's count negative.
+TEST(Time, SteadyFramesMeasureTheSameAtAnyUptimeAndAcrossTheWrap) {
+  struct Case {
+    const char* name;
+    uint32_t start;
+  };
+  const Case cases[] = {
+      {"at start-up", 1000u},
+      {"just before 2^24 ms", (1u << 24) - 40u},
+      {"4.7 hours and more", (1u << 24) + 7u},
+      {"37 hours", 133'200'000u},
+      {"2^31 ms", 1u << 31},
+      {"across the 2^32 wrap", 0xFFFFFFFFu - 40u},
+  };
+  const float expected16 = static_cast<float>(16.0 / 1000.0);
+  const float expected33 = static_cast<float>(33.0 / 1000.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock fake;
+    fake.now = c.start;
+    ::Time time(fake.clock());
+    float total = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t step = i % 4 == 3 ? 33u : 16u;
+      fake.now += step;  // wraps modulo 2^32 like SDL's count
+      time.tick();
+      EXPECT_EQ(time.getFrameTime(), step == 16u ? expected16 : expected33) << "frame " << i;
+      total += time.getFrameTime();
+      EXPECT_EQ(time.lastTicks, fake.now);
+    }
+    EXPECT_EQ(time.getTotalTime(), total);
+  }
+}
+
+// Below 2^24 ms the exact count gives bit for bit what the float count gave.
+TEST(Time, NormalUptimesMeasureAsBefore) {
+  for (uint32_t start : {0u, 1000u, 123'457u, 3'600'000u, (1u << 24) - 1000u}) {
+    SCOPED_TRACE(start);
+    FakeClock fake;
+    fake.now = start;
+    ::Time time(fake.clock());
+    float floatTicks = static_cast<float>(start);
+    for (uint32_t step : {16u, 17u, 1u, 0u, 33u, 50u, 66u}) {
+      fake.now += step;
+      time.tick();
+      float before = static_cast<float>((static_cast<double>(fake.now) - floatTicks) / 1000.0);
+      if (before > kLongestFrame) before = kLongestFrame;
+      floatTicks = static_cast<float>(fake.now);
+      EXPECT_EQ(time.getFrameTime(), before) << "step " << step;
+    }
+  }
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Regenerates every picture, sound and the font under data/.
+# Regenerates every picture, sound and the font under data/, and the icons.
 # Needs: python3 (standard library only), sox with libsox-fmt-all,
 # vorbis-tools, fonts-roboto-unhinted. Output is deterministic: a rerun writes
 # the same images and the same decoded sounds.
@@ -11,3 +11,4 @@ if [ -x "$here/make_sounds.sh" ]; then
     "$here/make_sounds.sh"
 fi
 "$here/make_font.sh"
+python3 "$here/make_icons.py"

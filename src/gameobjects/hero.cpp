@@ -122,7 +122,8 @@ void Hero::attack(float dt) {
   attackSpan(cx, map->width, firstCol, lastCol);
   attackSpan(cy, map->height, firstRow, lastRow);
 
-  for (GameObject* o : map->getObjects(firstCol, firstRow, lastCol, lastRow, COLLIDABLE)) {
+  map->collectObjects(firstCol, firstRow, lastCol, lastRow, COLLIDABLE, nearby_);
+  for (GameObject* o : nearby_) {
     if (o->type != Type::ENEMY) continue;
     if (std::fabs(o->x - x) + std::fabs(o->y - y) >= kReach) continue;
     auto* enemy = dynamic_cast<Enemy1*>(o);

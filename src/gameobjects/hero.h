@@ -8,6 +8,8 @@
 
 #include <SDL/SDL_mixer.h>
 
+#include <vector>
+
 class Hero : public UpdatedGameObject {
  public:
   static Hero* instance;  // the latest hero; cleared when that hero is released
@@ -29,4 +31,5 @@ class Hero : public UpdatedGameObject {
 
  private:
   void attack(float dt);  // tags the enemies in reach, paying for each
+  std::vector<GameObject*> nearby_;  // attack's query result, capacity kept between frames
 };

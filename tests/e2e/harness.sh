@@ -77,7 +77,9 @@ qb_start_x() {
 # qb_use_installed LAUNCHER: from now on qb_start_game runs an installed
 # game through its launcher (e.g. /usr/games/quibbleton) instead of the
 # binary: from $QB_WORK/elsewhere, a directory with no data/, so the game
-# must find its installed data, and with XDG_STATE_HOME=$QB_WORK/state. Its
+# must find its installed data, with XDG_STATE_HOME=$QB_WORK/state and no
+# player's bindings or levels (XDG_CONFIG_HOME and XDG_DATA_HOME point at
+# nothing unless the case passes them to qb_start_game). Its
 # standard output is not a terminal, so the launcher sends the console to its
 # log file: QB_OUT and QB_ERR both name that log ($QB_LOG), and whatever the
 # launcher itself printed elsewhere goes to $QB_LAUNCHER_OUT (expected empty).
@@ -116,7 +118,8 @@ qb_start_game() {
     (
       cd "$QB_WORK/elsewhere"
       export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS="unix:path=$QB_WORK/no-session-bus"
-      export XDG_STATE_HOME="$QB_WORK/state"
+      # The player's own files are the case's to give, not the machine's.
+      export XDG_STATE_HOME="$QB_WORK/state" XDG_CONFIG_HOME="$QB_WORK/no-config" XDG_DATA_HOME="$QB_WORK/no-data"
       exec env "$@" "$QB_INSTALLED" >"$QB_LAUNCHER_OUT" 2>&1 </dev/null
     ) &
     QB_GAME_PID=$!  # the launcher: it passes signals on, or has become the game

@@ -1,10 +1,12 @@
-// Arbitrary bytes as a level file: loaded in-process like the level menu
-// does, then a few frames of play (registry pass, view, draw). On small
+// Arbitrary bytes as a level file, played: loaded in-process like the level
+// menu does, then a few frames of play (registry pass, view, draw). On small
 // levels with a hero, two more seconds follow with fire and right held, so
 // enemies are tagged and burst into particles and energy fragments while
 // the pass runs. A bad level must end in LevelError with everything it had
 // made released; anything else (a crash, a sanitizer report, a leak, an
 // object filed twice or in the wrong tile) is a finding.
+//
+// The loader alone, many times faster, is fuzz_map_load.
 //
 // The services run once, headless, over the game's data directory as
 // findDataDir finds it. Without one the objects simply have no images or
@@ -15,6 +17,7 @@
 #include "headless.h"
 #include "inputmanager.h"
 #include "map.h"
+#include "map_checks.h"
 #include "messages.h"
 #include "view.h"
 
@@ -29,7 +32,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace {
 
@@ -74,18 +76,9 @@ World& world() {
 
 }  // namespace
 
-// Every object is filed once, in the (clamped) tile of its position.
-void checkRegistration(const Map& map) {
-  if (static_cast<int64_t>(map.width) * map.height > 65536) return;  // keep big grids fast
-  std::unordered_set<const GameObject*> seen;
-  for (int r = 0; r < map.height; ++r) {
-    for (int c = 0; c < map.width; ++c) {
-      map.tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
-        if (!seen.insert(o).second || map.columnOf(o->x) != c || map.rowOf(o->y) != r) std::abort();
-        return 0;
-      });
-    }
-  }
+// Big grids are the loader's business: registration is checked on small ones.
+void checkSmall(const Map& map) {
+  if (static_cast<int64_t>(map.width) * map.height <= 65536) checkRegistration(map);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -106,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   w.keys.fill(0);
   for (int frame = 0; frame < 4; ++frame) {
     w.frame(17);
-    checkRegistration(*level);
+    checkSmall(*level);
   }
   // Kept to a few enemies: a chain of dozens of bursts is slow and adds nothing new.
   if (Hero::instance != nullptr && enemyCount <= 8 && static_cast<int64_t>(level->width) * level->height <= 4096) {
@@ -114,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.keys[SDLK_RIGHT] = 1;
     for (int frame = 0; frame < 36; ++frame) {
       w.frame(67);  // the longest frame the clock admits: fewer passes per second of play
-      if (frame % 6 == 5) checkRegistration(*level);
+      if (frame % 6 == 5) checkSmall(*level);
     }
   }
   return 0;

@@ -1,0 +1,434 @@
+// What a whole frame of a chain costs against the drawing floor, and whether
+// the registry pass grows linearly with the live particles.
+//
+// The scene: a 20 x 15 room (exactly the window, so everything is in view)
+// with the hero in a walled pocket, holding fire the whole time (its attack
+// runs every frame and finds nothing), and N / 100 enemies set off at once:
+//   layout=spread   the enemies on a grid over the room
+//   layout=stacked  all of them on one spot, as a crowd that converged
+// Their bursts make N particles and N / 100 energy fragments. The frames
+// from the 3rd to the 52nd after the bursts are measured (every particle is
+// still alive); then the scene is built again, untimed. One scene is played
+// untimed before each case, so the vectors the game keeps between frames have
+// grown to the case's size: the allocations counted are those of steady frames.
+//
+// For each measured frame, side by side in the same run:
+//   frame  the game's whole pass of the main loop (Game::pass): input poll,
+//          registry pass, view update, drawing, flip;
+//   floor  the same frame's blits and fills, recorded during it (source
+//          surface, rectangles, destination), replayed, plus the flip.
+// R = frame / floor at p50 and at p99 (each the percentile of its own
+// times). Also the pass per particle (ns, and user-space instructions from
+// the CPU's counter when the kernel allows it) and allocations per frame (a
+// counting operator new, over the whole frame). One line per case:
+//   R particles=1000 layout=stacked p50=1.18 p99=1.31 pass_ns/particle=... ...
+//
+// Run (Release):
+//   cmake -S . -B build-bench -DQB_BENCH=ON -DQB_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench -j6 --target bench_frame
+//   build-bench/bench_frame | grep '^R '
+// QB_BENCH_FRAMES sets the measured frames per case (default 200).
+//
+// The pass's instructions under callgrind: --callgrind=N,LAYOUT runs 100
+// measured frames of one case with the instrumentation on only around the
+// registry pass, and prints the particle-frames to divide by:
+//   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=cg.out
+//     build-bench/bench_frame --callgrind=1000,stacked      (one command line)
+//   callgrind_annotate cg.out | head -30    # "PROGRAM TOTALS" / particle-frames
+#include "game.h"
+#include "gameobjectmanager.h"
+#include "gameobjects/enemy1.h"
+#include "gameobjects/particle.h"
+#include "headless.h"
+#include "inputmanager.h"
+#include "map.h"
+#include "rng.h"
+#include "screen.h"
+
+#include <SDL/SDL.h>
+#include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Counting allocator
+
+namespace {
+std::atomic<uint64_t> gAllocs{0};
+
+void* countedAlloc(std::size_t n) {
+  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return countedAlloc(n); }
+void* operator new[](std::size_t n) { return countedAlloc(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+// ---------------------------------------------------------------------------
+// The drawing calls, recorded (the link wraps SDL_UpperBlit and SDL_FillRect)
+
+namespace {
+
+struct DrawOp {
+  bool fill = false;
+  SDL_Surface* src = nullptr;
+  std::optional<SDL_Rect> srcRect;
+  SDL_Surface* dst = nullptr;
+  std::optional<SDL_Rect> dstRect;  // as handed in, before SDL clips it
+  Uint32 color = 0;
+};
+
+bool gRecording = false;
+std::vector<DrawOp> gOps;
+
+std::optional<SDL_Rect> copyOf(const SDL_Rect* r) {
+  if (r == nullptr) return std::nullopt;
+  return *r;
+}
+
+}  // namespace
+
+extern "C" {
+int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
+int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
+
+int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
+  if (gRecording) gOps.push_back({false, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
+  return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
+}
+
+int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color) {
+  if (gRecording) gOps.push_back({true, nullptr, std::nullopt, dst, copyOf(dstrect), color});
+  return __real_SDL_FillRect(dst, dstrect, color);
+}
+}
+
+namespace {
+
+void replay(const std::vector<DrawOp>& ops) {
+  for (const DrawOp& op : ops) {
+    SDL_Rect d{};
+    SDL_Rect* dp = nullptr;
+    if (op.dstRect) {
+      d = *op.dstRect;
+      dp = &d;
+    }
+    if (op.fill) {
+      __real_SDL_FillRect(op.dst, dp, op.color);
+    } else {
+      SDL_Rect s{};
+      SDL_Rect* sp = nullptr;
+      if (op.srcRect) {
+        s = *op.srcRect;
+        sp = &s;
+      }
+      __real_SDL_UpperBlit(op.src, sp, op.dst, dp);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// User-space instructions from the CPU's counter (none where the kernel
+// forbids it: then the figure is reported as -1).
+
+class InstructionCounter {
+ public:
+  InstructionCounter() {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.disabled = 1;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+  }
+  ~InstructionCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  InstructionCounter(const InstructionCounter&) = delete;
+  InstructionCounter& operator=(const InstructionCounter&) = delete;
+  bool works() const { return fd_ >= 0; }
+  void start() {
+    if (fd_ < 0) return;
+    ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+    ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+  }
+  uint64_t stop() {
+    if (fd_ < 0) return 0;
+    ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+    uint64_t n = 0;
+    if (read(fd_, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) return 0;
+    return n;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// ---------------------------------------------------------------------------
+// The world
+
+using SteadyClock = std::chrono::steady_clock;
+
+double since(SteadyClock::time_point t0) {
+  return std::chrono::duration<double>(SteadyClock::now() - t0).count();
+}
+
+// The registry pass, timed and counted from inside the game's own frame.
+struct TimedObjects : GameObjectManager {
+  void updateObjects() override {
+    if (callgrind) CALLGRIND_START_INSTRUMENTATION;
+    counter.start();
+    const auto t0 = SteadyClock::now();
+    GameObjectManager::updateObjects();
+    seconds = since(t0);
+    instructions = counter.stop();
+    if (callgrind) CALLGRIND_STOP_INSTRUMENTATION;
+  }
+  InstructionCounter counter;
+  bool callgrind = false;
+  double seconds = 0;
+  uint64_t instructions = 0;
+};
+
+struct Bench {
+  Bench() : headless(findDataDir()) {
+    headless.objects.reset();  // the timed pass in its place
+    auto timed = std::make_unique<TimedObjects>();
+    objects = timed.get();
+    headless.objects = std::move(timed);
+    input = std::make_unique<InputManager>(findDataDir() + "/config.txt");
+    game = std::make_unique<Game>(Game::NoLoop{}, findDataDir());
+    game->setState(GameState::PLAYING);
+    // The hero holds fire (space in the shipped bindings) all the time.
+    keys.fill(0);
+    keys[SDLK_SPACE] = 1;
+    input->setKeySource([this] { return std::span<const Uint8>(keys.data(), keys.size()); });
+  }
+  ~Bench() {
+    game->level.reset();
+    map.reset();
+    game.reset();
+  }
+
+  // One pass of the main loop, at 16 ms of game time.
+  void pass() {
+    headless.fakeClock.now += 16;
+    game->pass();
+  }
+
+  Headless headless;
+  TimedObjects* objects = nullptr;  // owned by headless
+  std::unique_ptr<InputManager> input;
+  std::unique_ptr<Game> game;
+  std::unique_ptr<Map> map;
+  std::array<Uint8, SDLK_LAST> keys{};
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+enum class Layout { SPREAD, STACKED };
+const char* nameOf(Layout l) { return l == Layout::SPREAD ? "spread" : "stacked"; }
+
+// The room with the hero walled in at the bottom right.
+std::string room() {
+  std::vector<std::string> rows(15, "=" + std::string(18, ' ') + "=");
+  rows.front() = rows.back() = std::string(20, '=');
+  rows[11].replace(15, 3, "===");
+  rows[12].replace(15, 3, "=@=");
+  rows[13].replace(15, 3, "===");
+  std::string text;
+  for (const auto& r : rows) text += r + "\n";
+  return text;
+}
+
+size_t liveParticles() {
+  const Map& m = *Map::instance;
+  size_t n = 0;
+  for (const auto& row : m.tiles) {
+    for (const ObjectList& tile : row) {
+      tile.forEach([&](GameObject* o) {
+        n += o->type == GameObject::Type::PARTICLE && !o->has(GameObject::KILLED);
+        return 0;
+      });
+    }
+  }
+  return n;
+}
+
+// Builds the scene and plays up to the first measured frame.
+void build(Bench& b, int particles, Layout layout) {
+  b.map.reset();
+  enemyCount = 0;
+  Rng::seed(2026u);
+  std::srand(1u);
+  b.map = std::make_unique<Map>(Map::FromText{}, "bench.txt", room());
+  const int enemies = std::max(1, particles / 100);
+  // Spread: a grid over the free part of the room, 10 across.
+  for (int i = 0; i < enemies; ++i) {
+    float x = 200.0f, y = 160.0f;
+    if (layout == Layout::SPREAD) {
+      x = 40.0f + 44.0f * static_cast<float>(i % 10);
+      y = 40.0f + 300.0f * static_cast<float>(i / 10) / static_cast<float>(std::max(1, (enemies - 1) / 10));
+    }
+    Enemy1& e = Map::spawn<Enemy1>(x, y);
+    e.setState(Enemy1::State::EXPLODING);
+    e.explodeTimer = 0.0f;  // bursts in the next pass
+  }
+  for (int i = 0; i < 3; ++i) b.pass();  // the bursts, then two frames of sparks
+}
+
+struct Percentiles {
+  double p50 = 0, p99 = 0;
+};
+
+Percentiles percentiles(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))]; };
+  return {at(0.50), at(0.99)};
+}
+
+int measuredFrames() {
+  if (const char* v = std::getenv("QB_BENCH_FRAMES")) return std::max(10, std::atoi(v));
+  return 200;
+}
+
+constexpr int kFramesPerBuild = 50;
+
+void BM_Frame(benchmark::State& state) {
+  const int particles = static_cast<int>(state.range(0));
+  const Layout layout = state.range(1) == 0 ? Layout::SPREAD : Layout::STACKED;
+  Bench& b = bench();
+  std::vector<double> frame, floor, passPerParticle, instrPerParticle;
+  double allocs = 0;
+  double live = 0;
+  const int wanted = measuredFrames();
+  // One scene's frames untimed first: the kept vectors reach the case's size.
+  build(b, particles, layout);
+  for (int n = 0; n < kFramesPerBuild; ++n) b.pass();
+  int inBuild = kFramesPerBuild;
+  for (auto _ : state) {
+    for (int n = 0; n < wanted; ++n) {
+      if (inBuild == kFramesPerBuild) {
+        build(b, particles, layout);
+        inBuild = 0;
+      }
+      ++inBuild;
+      const size_t alive = liveParticles();
+      gOps.clear();
+      gRecording = true;
+      const uint64_t a0 = gAllocs.load();
+      const auto t0 = SteadyClock::now();
+      b.pass();
+      const double frameSeconds = since(t0);
+      allocs += static_cast<double>(gAllocs.load() - a0);
+      gRecording = false;
+
+      const auto t1 = SteadyClock::now();
+      replay(gOps);
+      SDL_Flip(b.headless.screen->surface);
+      const double floorSeconds = since(t1);
+
+      frame.push_back(frameSeconds);
+      floor.push_back(floorSeconds);
+      live += static_cast<double>(alive);
+      const double per = static_cast<double>(std::max<size_t>(alive, 1));
+      passPerParticle.push_back(b.objects->seconds * 1e9 / per);
+      instrPerParticle.push_back(b.objects->counter.works()
+                                     ? static_cast<double>(b.objects->instructions) / per
+                                     : -1.0);
+    }
+  }
+  const Percentiles f = percentiles(frame);
+  const Percentiles fl = percentiles(floor);
+  const double r50 = f.p50 / fl.p50;
+  const double r99 = f.p99 / fl.p99;
+  const double passNs = percentiles(passPerParticle).p50;
+  const double instr = percentiles(instrPerParticle).p50;
+  const double frames = static_cast<double>(frame.size());
+  state.counters["R_p50"] = r50;
+  state.counters["R_p99"] = r99;
+  state.counters["frame_us_p50"] = f.p50 * 1e6;
+  state.counters["floor_us_p50"] = fl.p50 * 1e6;
+  state.counters["pass_ns/particle"] = passNs;
+  state.counters["instr/particle"] = instr;
+  state.counters["allocs/frame"] = allocs / frames;
+  state.counters["particles"] = live / frames;
+  std::printf(
+      "R particles=%d layout=%s p50=%.2f p99=%.2f live=%.0f frame_us_p50=%.0f floor_us_p50=%.0f "
+      "frame_us_p99=%.0f floor_us_p99=%.0f pass_ns/particle=%.1f instr/particle=%.0f allocs/frame=%.2f\n",
+      particles, nameOf(layout), r50, r99, live / frames, f.p50 * 1e6, fl.p50 * 1e6, f.p99 * 1e6, fl.p99 * 1e6,
+      passNs, instr, allocs / frames);
+  std::fflush(stdout);
+}
+
+BENCHMARK(BM_Frame)
+    ->ArgsProduct({{100, 500, 1000, 2000, 5000}, {0, 1}})
+    ->ArgNames({"particles", "stacked"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// 100 measured frames of one case, instrumented only inside the pass.
+int runCallgrind(const char* spec) {
+  int particles = 1000;
+  char layoutName[16] = "stacked";
+  if (std::sscanf(spec, "%d,%15s", &particles, layoutName) < 1) return 2;
+  const Layout layout = std::strcmp(layoutName, "spread") == 0 ? Layout::SPREAD : Layout::STACKED;
+  Bench& b = bench();
+  double particleFrames = 0;
+  int inBuild = kFramesPerBuild;
+  for (int n = 0; n < 100; ++n) {
+    if (inBuild == kFramesPerBuild) {
+      build(b, particles, layout);
+      inBuild = 0;
+    }
+    ++inBuild;
+    particleFrames += static_cast<double>(liveParticles());
+    b.objects->callgrind = true;
+    b.pass();
+    b.objects->callgrind = false;
+  }
+  std::printf("callgrind particles=%d layout=%s frames=100 particle-frames=%.0f\n", particles,
+              nameOf(layout), particleFrames);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--callgrind=", 12) == 0) return runCallgrind(argv[i] + 12);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
