@@ -133,64 +133,58 @@ void report(benchmark::State& state, double seconds, double particles, int64_t f
   state.counters["budget%"] = 100.0 * (seconds / static_cast<double>(frames)) / 0.016;
 }
 
-void BM_ChainPass(benchmark::State& state) {
+// One benchmark's measured frames: per iteration, at the chain's peak,
+// `before` runs untimed, `timed` on the clock, then `after` untimed, which
+// says whether the chain has moved on a frame.
+template <class Before, class Timed, class After>
+void measureAtPeak(benchmark::State& state, Before before, Timed timed, After after) {
   Chain chain;
   double seconds = 0;
   double particles = 0;
   for (auto _ : state) {
     chain.toPeak();
     particles += static_cast<double>(aliveParticles());
-    Services& s = services();
-    s.fakeClock.now += kFrameMs;
-    s.time->tick();
+    before();
     const auto t0 = SteadyClock::now();
-    s.objects->updateObjects();
+    timed();
     const double dt = std::chrono::duration<double>(SteadyClock::now() - t0).count();
     state.SetIterationTime(dt);
     seconds += dt;
-    chain.measured();
+    if (after()) chain.measured();
   }
   report(state, seconds, particles, state.iterations());
+}
+
+void BM_ChainPass(benchmark::State& state) {
+  measureAtPeak(
+      state,
+      [] {
+        services().fakeClock.now += kFrameMs;
+        services().time->tick();
+      },
+      [] { services().objects->updateObjects(); }, [] { return true; });
 }
 
 void BM_ChainDraw(benchmark::State& state) {
-  Chain chain;
-  double seconds = 0;
-  double particles = 0;
   int64_t drawn = 0;
-  for (auto _ : state) {
-    chain.toPeak();
-    particles += static_cast<double>(aliveParticles());
-    const auto t0 = SteadyClock::now();
-    draw();
-    const double dt = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    state.SetIterationTime(dt);
-    seconds += dt;
-    // Each frame is drawn four times, then the chain moves on a frame.
-    if (++drawn % 4 == 0) {
-      simulate();
-      chain.measured();
-    }
-  }
-  report(state, seconds, particles, state.iterations());
+  // Each frame is drawn four times, then the chain moves on a frame.
+  measureAtPeak(
+      state, [] {}, [] { draw(); },
+      [&drawn] {
+        if (++drawn % 4 != 0) return false;
+        simulate();
+        return true;
+      });
 }
 
 void BM_ChainFrame(benchmark::State& state) {
-  Chain chain;
-  double seconds = 0;
-  double particles = 0;
-  for (auto _ : state) {
-    chain.toPeak();
-    particles += static_cast<double>(aliveParticles());
-    const auto t0 = SteadyClock::now();
-    simulate();
-    draw();
-    const double dt = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-    state.SetIterationTime(dt);
-    seconds += dt;
-    chain.measured();
-  }
-  report(state, seconds, particles, state.iterations());
+  measureAtPeak(
+      state, [] {},
+      [] {
+        simulate();
+        draw();
+      },
+      [] { return true; });
 }
 
 BENCHMARK(BM_ChainPass)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -69,7 +69,7 @@ class Files {
 Files files;
 
 void loadOnce(benchmark::State& state, const std::string& path) {
-  ConfigFile file(path);
+  ConfigFile file(path, size_t{64} << 20);  // above the game's cap: these files are large on purpose
   if (!file.load()) state.SkipWithError("the generated file did not parse");
   benchmark::DoNotOptimize(file.root.children.data());
 }

@@ -1,6 +1,7 @@
 #include "configfile.h"
 
-#include <sys/stat.h>
+#include "readfile.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,21 +18,6 @@ std::string upperAscii(std::string s) {
 namespace {
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-std::string readWholeFile(const std::string& name) {
-  errno = 0;
-  File f(std::fopen(name.c_str(), "rb"), &std::fclose);
-  if (!f) throw std::runtime_error("Cannot read \"" + name + "\": " + std::strerror(errno));
-  std::string data;
-  struct stat info;
-  if (::fstat(::fileno(f.get()), &info) == 0 && info.st_size > 0)
-    data.reserve(static_cast<size_t>(info.st_size) + 2);  // +2: the NULs load appends
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-  if (std::ferror(f.get())) throw std::runtime_error("Cannot read \"" + name + "\": " + std::strerror(errno));
-  return data;
-}
 
 // An optional '-' and at least one digit, within the signed 32-bit range.
 bool toInt32(const std::string& s, int32_t& out) {
@@ -99,10 +85,15 @@ bool operator==(const ConfigNode& a, const ConfigNode& b) {
 
 // ---- ConfigFile: reading ----
 
-ConfigFile::ConfigFile(std::string name) : fileName(std::move(name)), root(ConfigNode::ROOT, fileName) {}
+ConfigFile::ConfigFile(std::string name, size_t maxBytes)
+    : fileName(std::move(name)), maxFileBytes(maxBytes), root(ConfigNode::ROOT, fileName) {}
 
 bool ConfigFile::load() {
-  text = readWholeFile(fileName);
+  try {
+    text = readRegularFile(fileName, maxFileBytes);
+  } catch (const FileError& e) {
+    throw std::runtime_error("Cannot read \"" + fileName + "\": " + e.what());
+  }
   return parseLoaded();
 }
 

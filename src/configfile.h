@@ -26,7 +26,9 @@
 //   - a syntax error is not raised: load prints "\nParse error :" and the
 //     message, and returns false; the tree keeps what was read before it;
 //   - a file that cannot be read raises std::runtime_error naming the file and
-//     the cause; save raises the same kind for a failed write and leaves the
+//     the cause; so does one that is not a regular file (a FIFO, a device, a
+//     directory) or is larger than the cap (kMaxFileBytes unless the
+//     constructor is given another), refused before it is read; save raises the same kind for a failed write and leaves the
 //     old file as it was (it writes "<file>.tmp" and renames it over the file);
 //   - getInt raises std::runtime_error for a NUMBER that is not a signed 32-bit
 //     decimal integer, naming the path and the text;
@@ -39,6 +41,7 @@
 
 #include "lexer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -79,7 +82,8 @@ class ParseError : public std::runtime_error {
 
 class ConfigFile {
  public:
-  explicit ConfigFile(std::string fileName);
+  // maxFileBytes: the largest file load reads (see kMaxFileBytes).
+  explicit ConfigFile(std::string fileName, size_t maxFileBytes = kMaxFileBytes);
   virtual ~ConfigFile() = default;
   ConfigFile(const ConfigFile&) = delete;
   ConfigFile& operator=(const ConfigFile&) = delete;
@@ -125,9 +129,17 @@ class ConfigFile {
   // path names no value. Never creates nodes.
   virtual bool setValue(const std::string& path, const std::string& value);
 
-  static constexpr int kMaxIndentDepth = 16;
+  // Deeper than this, sections are indented as this depth: a chain of
+  // sections would otherwise write text quadratic in its depth (a thousand
+  // deep already writes 3 MB of indentation from 3 kB).
+  static constexpr int kMaxIndentDepth = 1024;
+  // Largest file load reads by default: a real configuration is a few
+  // kilobytes, and a megabyte of nested sections is already a tree of tens of
+  // megabytes.
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
   std::string fileName;
+  size_t maxFileBytes;
   std::string text;  // after load: the contents and two NUL bytes
   ConfigNode root;
 

@@ -47,6 +47,25 @@ constexpr int64_t kMaxFileBytes = 3 * kMaxTiles;
 // The level file names the game lists: a search anywhere in "data/<path>".
 inline constexpr const char* kListPattern = "map*.\\.txt$";
 
+// Whether a path below the data directory matches kListPattern: it ends in
+// "ma", any number of 'p', one byte of any kind (a line end too, which
+// std::regex's '.' would not match), and ".txt". "data/" in front of the path
+// cannot change the answer.
+bool listed(std::string_view path);
+
+// The lines of a level file one at a time, without their line ends (views
+// into content), so a reader can stop at the first line it refuses.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view content) : text_(content) {}
+  // The next line, or false after the last.
+  bool next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
 // The lines of a level file, without their line ends (views into content).
 std::vector<std::string_view> splitLines(std::string_view content);
 

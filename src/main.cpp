@@ -15,6 +15,7 @@
 #include <SDL/SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +38,9 @@ std::string dataDirectory() {
 int main(int, char*[]) {
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The console is diagnostics only: a reader that has gone away (as after
+  // "| head -1") loses the lines, and the game plays on.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::string dataDir = dataDirectory();
 
   // QUIBBLETON_RECORD / QUIBBLETON_REPLAY: a session on file (replay.h).
@@ -49,8 +53,9 @@ int main(int, char*[]) {
   }
   const Clock clock = session ? session->clock() : Clock{};
 
-  // The services live until main returns. A failure while making them ends
-  // the program with status 1.
+  // The services live until main returns; then they are released in reverse
+  // order, so that a leak checker sees a program that frees all it made. A
+  // failure while making them ends the program with status 1.
   std::unique_ptr<Screen> screen;
   std::unique_ptr<Time> frameClock;
   std::unique_ptr<SoundManager> sound;

@@ -5,13 +5,15 @@
 #include "gameobjects/wall.h"
 #include "geometry.h"
 #include "levelformat.h"
+#include "readfile.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <set>
+#include <utility>
 
 MapList* MapList::instance = nullptr;
 Map* Map::instance = nullptr;
@@ -53,31 +55,72 @@ bool signedBytesLess(const std::string& a, const std::string& b) {
 
 MapList::MapList(const std::string& dataDir) {
   instance = this;
-  namespace fs = std::filesystem;
-  // The pattern and the order work on "data/<path below the data dir>",
-  // whatever directory the files really live in.
-  const std::regex pattern(levelformat::kListPattern);
-  const fs::path root(dataDir);
   try {
-    // Directory symlinks are not followed (the iterator's default): a link
-    // back up the tree would otherwise be walked without end.
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-      const fs::directory_entry& entry = *it;
-      std::error_code ec;
-      // Only files (or links to files) can be levels; directories and links
-      // to directories are never listed.
-      if (!entry.is_regular_file(ec)) continue;
-      const std::string path = "data/" + entry.path().lexically_relative(root).generic_string();
-      if (std::regex_search(path, pattern)) files.push_back(path);
-    }
+    files = findLevels(dataDir);
   } catch (...) {
-    // An unreadable directory is fatal to the caller; no list is left current.
+    // An unreadable data directory is fatal to the caller; no list is left current.
     instance = nullptr;
     throw;
   }
   std::sort(files.begin(), files.end(), signedBytesLess);
-  for (std::string& f : files) f.erase(0, 5);
   maps = files;
+}
+
+// Depth first through the tree, links to directories included. A directory is
+// known by its device and inode, and walked once, under the first name the
+// walk finds for it, so a link back up the tree ends there. Each directory's
+// entries are taken in byte order, so that name is the same on every run.
+std::vector<std::string> MapList::findLevels(const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  struct Dir {
+    fs::path path;     // on disk
+    std::string name;  // below the data directory, "" or ending in '/'
+  };
+  std::vector<std::string> found;
+  std::set<std::pair<dev_t, ino_t>> walked;
+  auto firstVisit = [&walked](const fs::path& dir) {
+    struct stat info;
+    return ::stat(dir.c_str(), &info) == 0 && walked.insert({info.st_dev, info.st_ino}).second;
+  };
+
+  const fs::path root(dataDir);
+  firstVisit(root);
+  std::vector<Dir> pending{{root, ""}};
+  while (!pending.empty()) {
+    const Dir dir = std::move(pending.back());
+    pending.pop_back();
+    const bool isRoot = dir.name.empty();
+    // The data directory itself unreadable is the caller's failure; a
+    // directory below it is skipped with a warning and the list goes on.
+    std::error_code ec;
+    fs::directory_iterator it = isRoot ? fs::directory_iterator(dir.path) : fs::directory_iterator(dir.path, ec);
+    std::vector<std::pair<std::string, bool>> entries;  // name, is a directory
+    for (; !ec && it != fs::directory_iterator(); isRoot ? void(++it) : void(it.increment(ec))) {
+      std::error_code statEc;
+      const fs::file_status status = it->status(statEc);  // through links; dangling ones are neither
+      const bool isDir = fs::is_directory(status);
+      if (isDir || fs::is_regular_file(status)) entries.emplace_back(it->path().filename().string(), isDir);
+    }
+    if (ec) {
+      std::printf("warning loading \"%s\" : %s\n", dir.path.c_str(), ec.message().c_str());
+      flushLine();
+      continue;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return signedBytesLess(a.first, b.first); });
+    const size_t firstSub = pending.size();
+    for (const auto& [entryName, isDir] : entries) {
+      std::string name = dir.name + entryName;
+      if (!isDir) {
+        if (levelformat::listed(name)) found.push_back(std::move(name));
+      } else if (fs::path sub = dir.path / entryName; firstVisit(sub)) {
+        pending.push_back({std::move(sub), std::move(name) + '/'});
+      }
+    }
+    // Reversed, so the first in byte order is walked first.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstSub), pending.end());
+  }
+  return found;
 }
 
 MapList::~MapList() {
@@ -91,12 +134,17 @@ Map::Map(const std::string& name, const std::string& dataDir) : name(name) {
   instance = this;
   try {
     const std::string path = dataDir + "/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Couldn't read map file \"" + path + "\"");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw std::runtime_error("Couldn't read map file \"" + path + "\"");
-    load(content.str());
+    std::string content;
+    try {
+      content = readRegularFile(path, kMaxFileBytes);
+    } catch (const FileError& e) {
+      // Something that is not a level file at all is refused like a bad level;
+      // a file that cannot be read goes to the caller.
+      if (e.kind == FileError::REFUSED)
+        levelError(formatText("Map file refused: \"%s\": %s.", name.c_str(), e.what()));
+      throw std::runtime_error("Couldn't read map file \"" + path + "\": " + e.what());
+    }
+    load(content);
   } catch (...) {
     releaseLevel();
     throw;
@@ -140,27 +188,43 @@ void Map::releaseLevel() {
 }
 
 void Map::load(std::string_view content) {
-  const std::vector<std::string_view> lines = levelformat::splitLines(content);
-  if (lines.empty()) levelError(formatText("Empty map: \"%s\".", name.c_str()));
-  const size_t w = lines.front().size();
-  const size_t h = lines.size();
-  // A grid this large cannot be a real level; refuse it before allocating.
-  if (levelformat::tooLarge(w, h)) {
-    levelError(formatText("Map too large: \"%s\" has %zu x %zu tiles.", name.c_str(), w, h));
+  // The shape first, line by line, stopping at the first line that breaks it:
+  // nothing is kept or made until the whole grid is known to fit.
+  levelformat::LineCursor cursor(content);
+  std::string_view line;
+  if (!cursor.next(line)) levelError(formatText("Empty map: \"%s\".", name.c_str()));
+  const size_t w = line.size();
+  size_t h = 1;
+  for (;;) {
+    // Refused before its grid is allocated.
+    // (Not levelformat::tooLarge: its height limit would call a file of
+    // only line feeds too large, and that is an empty map.)
+    if (static_cast<int64_t>(w) > kMaxTiles / static_cast<int64_t>(h)) {
+      levelError(formatText("Map too large: \"%s\" reaches %zu x %zu tiles, more than %lld.", name.c_str(), w,
+                            h, static_cast<long long>(kMaxTiles)));
+    }
+    if (!cursor.next(line)) break;
+    if (line.size() > w) {
+      // Its extra bytes would make objects outside the grid.
+      levelError(formatText("Line too long in map: \"%s\" (y=%zu) has %zu bytes, the first line has %zu.",
+                            name.c_str(), h, line.size(), w));
+    }
+    ++h;
   }
+  // Every line empty (a longer one was refused above): no tile to play on.
+  if (w == 0) levelError(formatText("Empty map: \"%s\".", name.c_str()));
+
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
   tiles.resize(h);
   for (auto& row : tiles) row.resize(w);
   indexSlot_.assign(w * h, 0);
+  // clipMove's scratch list, sized once for the tiles a move sweeps: the
+  // first move against a wall should not allocate in the middle of play.
+  obstacles_.reserve(64);
 
-  for (size_t r = 0; r < h; ++r) {
-    const std::string_view line = lines[r];
-    if (line.size() > w) {
-      // Its extra bytes would make objects outside the grid.
-      levelError(formatText("Line too long in map: \"%s\" (y=%zu) has %zu bytes, the first line has %zu.",
-                            name.c_str(), r, line.size(), w));
-    }
+  levelformat::LineCursor rows(content);
+  for (size_t r = 0; rows.next(line); ++r) {
     for (size_t c = 0; c < line.size(); ++c) {
       const float px = kTilePixels * static_cast<float>(c);
       const float py = kTilePixels * static_cast<float>(r);

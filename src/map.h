@@ -9,10 +9,14 @@
 // throws LevelError; the decision to end the program is main's:
 //   Unknown char in map: '<c>' (x=<col>, y=<row>).
 //   Line too long in map: "<name>" (y=<row>) has <n> bytes, the first line has <w>.
-//   Empty map: "<name>".
-//   Map too large: "<name>" has <w> x <h> tiles.
-// Rows are counted from 0, as in the unknown-character line. A file that
-// cannot be read throws std::runtime_error (no console line).
+//   Empty map: "<name>".                       (no line, or only line ends)
+//   Map too large: "<name>" reaches <w> x <h> tiles, more than <max>.
+//   Map file refused: "<name>": <cause>.       (not a regular file, or too big)
+// Rows are counted from 0, as in the unknown-character line. The shape is
+// checked line by line before the grid is made, so a level too large is
+// refused after reading only as many lines as it takes to tell. A file that
+// cannot be read throws std::runtime_error naming it and the cause (no
+// console line).
 //
 // The map owns every object of its level (see spawn). Objects are registered
 // in the tile of their top-left corner; positions outside the grid are
@@ -47,9 +51,12 @@ class MapList {
  public:
   static MapList* instance;
 
-  // Walks dataDir recursively (directory symlinks are not followed) and keeps
-  // the paths matching "map*.\.txt$", sorted by signed bytes, with the
-  // leading "<dataDir>/" removed.
+  // Walks dataDir and every directory below it, links to directories
+  // included (each directory once, so a link up the tree is no loop), and
+  // keeps the file paths matching "map*.\.txt$", relative to dataDir and
+  // sorted by signed bytes. The data directory unreadable throws
+  // std::filesystem::filesystem_error; a directory below it that cannot be
+  // read prints "warning loading "<path>" : <cause>" and is skipped.
   explicit MapList(const std::string& dataDir);
   virtual ~MapList();
 
@@ -58,6 +65,9 @@ class MapList {
 
   std::vector<std::string> maps;
   std::vector<std::string> files;
+
+ private:
+  static std::vector<std::string> findLevels(const std::string& dataDir);
 };
 
 class Map {
@@ -131,6 +141,8 @@ class Map {
 
   // Largest grid a level may have, in tiles.
   static constexpr int64_t kMaxTiles = levelformat::kMaxTiles;  // 64 MB of tiles
+  // Largest level file read: no grid of kMaxTiles needs more.
+  static constexpr size_t kMaxFileBytes = static_cast<size_t>(levelformat::kMaxFileBytes);
 
   std::vector<std::vector<ObjectList>> tiles;  // [row][column]
   int32_t width = 0;

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -386,10 +391,25 @@ TEST(ConfigFile, LoadReadsTheFileAndRaisesReadFailures) {
     std::string name;
     const char* cause;
   };
-  std::filesystem::create_directory(dir.path() / "adir");
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.path() / "adir");
+  // Not a configuration at all: refused before anything is read, without
+  // waiting for a FIFO's writer or reading a device that never ends.
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
+  fs::create_symlink("/dev/urandom", dir.path() / "urandom");
+  {
+    std::ofstream big(dir.path() / "big");
+    fs::resize_file(dir.path() / "big", ConfigFile::kMaxFileBytes + 1);  // sparse
+  }
   const Case cases[] = {{(dir.path() / "missing.txt").string(), "No such file or directory"},
                         {(dir.path() / "adir").string(), "Is a directory"},
-                        {(dir.path() / "c.txt" / "x").string(), "Not a directory"}};
+                        {(dir.path() / "c.txt" / "x").string(), "Not a directory"},
+                        {(dir.path() / "fifo").string(), "Not a regular file (a FIFO)"},
+                        {(dir.path() / "zero").string(), "Not a regular file (a character device)"},
+                        {(dir.path() / "urandom").string(), "Not a regular file (a character device)"},
+                        {"/dev/null", "Not a regular file (a character device)"},
+                        {(dir.path() / "big").string(), "File too large (more than 1048576 bytes)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ConfigFile missing(c.name);
@@ -404,6 +424,26 @@ TEST(ConfigFile, LoadReadsTheFileAndRaisesReadFailures) {
     EXPECT_EQ(error, "Cannot read \"" + c.name + "\": " + c.cause);
     EXPECT_EQ(printed, "");
     EXPECT_TRUE(missing.root.children.empty());
+  }
+
+  // A file at the cap is read whole.
+  const auto atCap = dir.write("cap.txt", "a { n = 4 }" + std::string(ConfigFile::kMaxFileBytes - 11, ' '));
+  ConfigFile full(atCap.string());
+  EXPECT_TRUE(full.load());
+  EXPECT_EQ(full.getInt("a.n"), 4);
+
+  // The cap is the constructor's to change.
+  const auto above = dir.write("above.txt", "a { n = 5 }" + std::string(ConfigFile::kMaxFileBytes, ' '));
+  EXPECT_THROW(ConfigFile(above.string()).load(), std::runtime_error);
+  ConfigFile raised(above.string(), 2 * ConfigFile::kMaxFileBytes);
+  EXPECT_TRUE(raised.load());
+  EXPECT_EQ(raised.getInt("a.n"), 5);
+  ConfigFile lowered(path.string(), 4);
+  try {
+    lowered.load();
+    ADD_FAILURE() << "loaded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read \"" + path.string() + "\": File too large (more than 4 bytes)");
   }
 }
 
@@ -500,14 +540,35 @@ TEST(ConfigFile, SaveRefusesATreeTheFormatCannotExpress) {
   EXPECT_EQ(readFile(path), "old contents");
 }
 
-TEST(ConfigFile, AMillionNestedSectionsParseWriteCompareAndFree) {
-  constexpr size_t kDepth = 1000000;
+// Nested sections "s{...s{v=1}...}", depth deep.
+std::string nested(size_t depth) {
   std::string text;
-  text.reserve(kDepth * 4 + 16);
-  for (size_t i = 0; i < kDepth; ++i) text += "s{";
+  text.reserve(depth * 3 + 16);
+  for (size_t i = 0; i < depth; ++i) text += "s{";
   text += "v=1";
-  text.append(kDepth, '}');
+  text.append(depth, '}');
+  return text;
+}
 
+// Runs f on a thread with a small stack: code that recursed once per level
+// of a deep tree would overflow it.
+void onSmallStack(const std::function<void()>& f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 128 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&f)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+TEST(ConfigFile, AMillionNestedSectionsParseCompareAndFree) {
+  constexpr size_t kDepth = 1000000;
+  const std::string text = nested(kDepth);
   auto file = std::make_unique<ConfigFile>("deep");
   bool ok = false;
   EXPECT_EQ(loadQuiet(*file, text, &ok), "");
@@ -520,23 +581,49 @@ TEST(ConfigFile, AMillionNestedSectionsParseWriteCompareAndFree) {
   }
   EXPECT_EQ(depth, kDepth);
 
-  const std::string written = file->toText();
-  // Indentation stops growing, so the text stays linear in the depth.
-  const size_t perLevel = 2 * (2 + 3 * ConfigFile::kMaxIndentDepth) + 4;
-  EXPECT_LE(written.size(), kDepth * perLevel + 64);
-  size_t widest = 0;
-  for (size_t i = 0, run = 0; i < written.size(); ++i) {
-    run = written[i] == ' ' ? run + 1 : 0;
-    if (run > widest) widest = run;
-  }
-  EXPECT_EQ(widest, 3u * ConfigFile::kMaxIndentDepth);
-
   auto again = std::make_unique<ConfigFile>("deep");
-  EXPECT_EQ(loadQuiet(*again, written, &ok), "");
+  EXPECT_EQ(loadQuiet(*again, text, &ok), "");
   ASSERT_TRUE(ok);
   EXPECT_TRUE(again->root == file->root);
+  // A difference a million levels down is seen.
+  ConfigNode* deepest = &again->root;
+  while (deepest->children.front().type == ConfigNode::SECTION) deepest = &deepest->children.front();
+  deepest->children.front().children.front().text = "2";  // the value of v
+  EXPECT_FALSE(again->root == file->root);
   file.reset();
   again.reset();
+}
+
+// Indentation is exact up to the cap and stops growing past it, so a deep
+// chain writes text linear in its depth; the writer keeps its own stack.
+TEST(ConfigFile, DeepTreesAreWrittenWithIndentationCappedAndNoRecursion) {
+  constexpr size_t kCap = ConfigFile::kMaxIndentDepth;
+  struct Case {
+    size_t depth;
+    size_t widest;  // longest run of spaces in the text
+  };
+  const Case cases[] = {{kCap - 1, 3 * (kCap - 1)}, {kCap, 3 * kCap}, {kCap + 1, 3 * kCap}, {4 * kCap, 3 * kCap}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    ConfigFile file("deep");
+    bool ok = false;
+    loadQuiet(file, nested(c.depth), &ok);
+    ASSERT_TRUE(ok);
+    std::string written;
+    onSmallStack([&] { written = file.toText(); });
+    size_t widest = 0;
+    for (size_t i = 0, run = 0; i < written.size(); ++i) {
+      run = written[i] == ' ' ? run + 1 : 0;
+      widest = std::max(widest, run);
+    }
+    EXPECT_EQ(widest, c.widest);
+    // Each section: "\n<indent>S {" and "\n<indent>}\n".
+    EXPECT_LE(written.size(), c.depth * (2 * (3 * kCap) + 8) + 64);
+    ConfigFile again("deep");
+    loadQuiet(again, written, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(again.root == file.root);
+  }
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ std::string slurp(const fs::path& p) {
 
 // Runs the game in `dir` with the environment changed by `env` (a null value
 // unsets the variable). A run that does not end within 30 s is killed.
-Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, const char*>>& env) {
+// With closedStdout, standard output is a pipe nobody reads any more, as
+// after "quibbleton | head -1" once head has its line.
+Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, const char*>>& env,
+                bool closedStdout = false) {
   const fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -46,6 +49,14 @@ Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, con
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    if (closedStdout) {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(127);
+      close(ends[0]);
+      close(o);
+      o = ends[1];
+      signal(SIGPIPE, SIG_DFL);  // as a shell would start it
+    }
     dup2(o, 1);
     dup2(e, 2);
     execl(QB_BINARY, QB_BINARY, static_cast<char*>(nullptr));
@@ -139,4 +150,25 @@ TEST(Main, DataDirectoryIsDataInTheWorkingDirectoryUnlessTheEnvironmentNamesOne)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(hasLine(run.out, c.line)) << run.out;
   }
+}
+
+// The console is diagnostics: a standard output nobody reads any more must
+// not end the game. Without data/config.txt the game prints the handler's
+// line into the closed pipe, then waits and ends as usual.
+TEST(Main, AClosedStandardOutputDoesNotEndTheGame) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "data");
+  for (const auto& entry : fs::directory_iterator(sourceDataDir()))
+    if (entry.path().filename() != "config.txt")
+      fs::create_symlink(entry.path(), dir.path() / "data" / entry.path().filename());
+  const std::vector<std::pair<std::string, const char*>> env = {
+      {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"QB_DATA_DIR", nullptr}};
+  Outcome run = runGame(dir, env, true);
+  EXPECT_EQ(run.status, 0) << "killed by a signal when -1";
+  EXPECT_EQ(run.err, "");
+  // The same run into a file shows what went to the pipe.
+  run = runGame(dir, env);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(hasLine(run.out, "Unhandled exception: Cannot read \"data/config.txt\": No such file or directory"))
+      << run.out;
 }

@@ -4,6 +4,10 @@
 #include "view.h"
 #include "worldtest.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -50,7 +54,6 @@ TEST_F(MapTest, LevelTextBuildsTheGridAndItsObjects) {
        {{Type::WALL, 0, 0}, {Type::WALL, 32, 0}, {Type::WALL, 64, 0}, {Type::WALL, 96, 0}, {Type::WALL, 128, 0},
         {Type::WALL, 0, 32}, {Type::WALL, 64, 96}}},
       {"a single line", "x", 1, 1, {{Type::ENEMY, 0, 0}}},
-      {"an empty first line", "\n", 0, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,8 +97,20 @@ TEST_F(MapTest, UnplayableLevelsPrintTheirLineAndThrow) {
       {"NUL byte", std::string("==\0", 3), std::string("Unknown char in map: '") + '\0' + "' (x=2, y=0).\n"},
       {"line longer than the first", "===\n=  =\n", "Line too long in map: \"test.txt\" (y=1) has 4 bytes, the first line has 3.\n"},
       {"empty file", "", "Empty map: \"test.txt\".\n"},
+      {"one line feed", "\n", "Empty map: \"test.txt\".\n"},
+      {"only line ends", "\r\n\n\r\r\n", "Empty map: \"test.txt\".\n"},
+      {"an empty first line before a full one", "\n\n =", "Line too long in map: \"test.txt\" (y=2) has 2 bytes, the first line has 0.\n"},
       {"a grid too large to be a level", std::string(4096, ' ') + std::string(1025, '\n'),
-       "Map too large: \"test.txt\" has 4096 x 1025 tiles.\n"},
+       "Map too large: \"test.txt\" reaches 4096 x 1025 tiles, more than 4194304.\n"},
+      // Refused at the first row past the limit, not after reading the rest.
+      {"rows past the limit are not read", [] {
+         std::string t;
+         for (int i = 0; i < 5000000; ++i) t += "=\n";
+         return t;
+       }(),
+       "Map too large: \"test.txt\" reaches 1 x 4194305 tiles, more than 4194304.\n"},
+      {"a first line past the limit", std::string(4194305, '='),
+       "Map too large: \"test.txt\" reaches 4194305 x 1 tiles, more than 4194304.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,9 +160,55 @@ TEST_F(MapTest, LoadsFromADataDirectory) {
   } catch (const LevelError&) {
     ADD_FAILURE() << "a read failure is not a bad level";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("nothere.txt"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "Couldn't read map file \"" + data.str() + "/nothere.txt\": No such file or directory");
   }
   EXPECT_EQ(Map::instance, nullptr);
+}
+
+// What is not a level file is refused before it is read: the open does not
+// wait for a FIFO's writer, a device is never read, and a file past the cap
+// is refused by its size. Each prints its line and throws LevelError.
+TEST_F(MapTest, FilesThatAreNoLevelAreRefusedWithTheirLine) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo((data.path() / "mapF.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", data.path() / "mapZ.txt");
+  fs::create_symlink("/dev/urandom", data.path() / "mapU.txt");
+  fs::create_directory(data.path() / "mapD.txt");
+  {
+    // Sparse: the size alone refuses it, nothing of it is read.
+    std::ofstream big(data.path() / "mapB.txt");
+    fs::resize_file(data.path() / "mapB.txt", Map::kMaxFileBytes + 1);
+  }
+  data.write("mapL.txt", std::string(Map::kMaxFileBytes, '\n'));  // at the cap: read, and empty
+  data.write("mapE.txt", "\n\n\n");
+  struct Case {
+    const char* file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"mapF.txt", "Map file refused: \"mapF.txt\": Not a regular file (a FIFO)."},
+      {"mapZ.txt", "Map file refused: \"mapZ.txt\": Not a regular file (a character device)."},
+      {"mapU.txt", "Map file refused: \"mapU.txt\": Not a regular file (a character device)."},
+      {"mapD.txt", "Map file refused: \"mapD.txt\": Is a directory."},
+      {"mapB.txt", "Map file refused: \"mapB.txt\": File too large (more than 12582912 bytes)."},
+      {"mapL.txt", "Empty map: \"mapL.txt\"."},
+      {"mapE.txt", "Empty map: \"mapE.txt\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string what;
+    const std::string out = captureStdout([&] {
+      try {
+        Map bad(c.file, data.str());
+        ADD_FAILURE() << "loaded";
+      } catch (const LevelError& e) {
+        what = e.what();
+      }
+    });
+    EXPECT_EQ(out, c.line + "\n");
+    EXPECT_EQ(what, c.line);
+    EXPECT_EQ(Map::instance, nullptr);
+  }
 }
 
 TEST_F(MapTest, GetObjectsWalksRowsThenColumnsAndFiltersByMask) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,16 +61,90 @@ TEST(MapListTest, DirectoriesAreEnteredNotListed) {
   EXPECT_EQ(listed(dir), (Names{"map1.txt", "mapX.txt/map2.txt"}));
 }
 
-TEST(MapListTest, DirectorySymlinksAreNotFollowed) {
+TEST(MapListTest, LinkedDirectoriesAreListedAndLoopsEnd) {
   TempDir dir;
-  dir.write("data/map1.txt", "=\n");
-  dir.write("outside/map7.txt", "=\n");
   namespace fs = std::filesystem;
-  fs::create_directory_symlink("..", dir.path() / "data" / "loop");          // back up the tree
-  fs::create_directory_symlink("../outside", dir.path() / "data" / "mapL.txt");  // out of it
+  dir.write("data/map1.txt", "=\n");
+  dir.write("data/a/b/map4.txt", "=\n");
+  dir.write("levels/map7.txt", "=\n");
+  dir.write("levels/more/map8.txt", "=\n");
+  fs::create_directory_symlink("../levels", dir.path() / "data" / "linked");  // a level folder kept elsewhere
+  fs::create_directory_symlink("..", dir.path() / "data" / "a" / "b" / "up");  // back to a/
+  fs::create_directory_symlink("../..", dir.path() / "data" / "a" / "root");  // back to the top
+  fs::create_directory_symlink(".", dir.path() / "levels" / "more" / "self");
+  fs::create_directory_symlink("../../levels", dir.path() / "levels" / "more" / "again");
   fs::create_symlink("map1.txt", dir.path() / "data" / "map2.txt");          // a file: listed
   fs::create_symlink("gone.txt", dir.path() / "data" / "map3.txt");          // dangling: not a level
-  EXPECT_EQ(listed(dir), (Names{"map1.txt", "map2.txt"}));
+  fs::create_directory_symlink("nowhere", dir.path() / "data" / "mapX");     // dangling: nothing
+  fs::create_symlink("loopy", dir.path() / "data" / "loopy");                // itself: nothing
+  // Each directory once: levels/ under "linked", a/ and the top not again.
+  EXPECT_EQ(listed(dir), (Names{"a/b/map4.txt", "linked/map7.txt", "linked/more/map8.txt", "map1.txt",
+                                "map2.txt"}));
+}
+
+TEST(MapListTest, TwoLinksToOneFolderListItOnceUnderTheFirstName) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  dir.write("levels/map5.txt", "=\n");
+  fs::create_directories(dir.path() / "data");
+  fs::create_directory_symlink("../levels", dir.path() / "data" / "zz");
+  fs::create_directory_symlink("../levels", dir.path() / "data" / "bb");
+  EXPECT_EQ(listed(dir), (Names{"bb/map5.txt"}));
+}
+
+// Any byte can stand for the pattern's ".", line ends too.
+TEST(MapListTest, TheAnyByteOfThePatternIsAnyByte) {
+  TempDir dir;
+  for (const char* f : {"map\n.txt", "map\r.txt", "ma\r.txt", "map\x7f.txt", "map\xff.txt", "map .txt", "map\n\n.txt"})
+    dir.write(std::string("data/") + f, "=\n");
+  EXPECT_EQ(listed(dir), (Names{"ma\r.txt", "map\xff.txt", "map\n.txt", "map\r.txt", "map .txt", "map\x7f.txt"}));
+}
+
+// As root nothing is unreadable, so the walk runs in a child that has given
+// up root, over a tree it may read except for one directory.
+TEST(MapListTest, AnUnreadableSubdirectoryIsSkippedWithAWarning) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  dir.write("data/map1.txt", "=\n");
+  dir.write("data/open/map2.txt", "=\n");
+  dir.write("data/locked/map3.txt", "=\n");
+  dir.write("data/open/deep/shut/map4.txt", "=\n");
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.path() / "data" / "locked", fs::perms::none);
+  fs::permissions(dir.path() / "data" / "open" / "deep" / "shut", fs::perms::none);
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    dup2(out[1], STDOUT_FILENO);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    int code = 0;
+    try {
+      MapList list((dir.path() / "data").string());
+      code = list.getMaps() == Names{"map1.txt", "open/map2.txt"} ? 0 : 1;
+    } catch (...) {
+      code = 2;
+    }
+    std::fflush(stdout);
+    _exit(code);
+  }
+  close(out[1]);
+  std::string printed;
+  char buf[512];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  fs::permissions(dir.path() / "data" / "locked", fs::perms::owner_all);
+  fs::permissions(dir.path() / "data" / "open" / "deep" / "shut", fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another list, 2: it threw, 3: could not give up root";
+  const std::string data = (dir.path() / "data").string();
+  EXPECT_EQ(printed, "warning loading \"" + data + "/locked\" : Permission denied\n"
+                     "warning loading \"" + data + "/open/deep/shut\" : Permission denied\n");
 }
 
 TEST(MapListTest, UnreadableDataDirectoryThrows) {

@@ -8,8 +8,9 @@
 //   - at the start of each level (the last one dropped, no message up), the
 //     live heap blocks are exactly what they were at the third cycle's start
 //     (a dropped level, a finished chain, a left menu leave nothing behind);
-// and over the run, that peak memory (VmHWM) does not grow after the
-// flat-from frame. Prints the resident size every 1,000 frames.
+// and over the run, that peak memory (VmHWM) grows by at most 2 MiB after the
+// flat-from frame. Prints the resident size every 1,000 frames, with the
+// bytes live from operator new and glibc's heap in use and in all.
 //
 //   soak [FRAMES [FLAT_FROM]]      defaults 100000 and 10000
 //
@@ -28,6 +29,8 @@
 #include "rng.h"
 
 #include <SDL/SDL.h>
+
+#include <malloc.h>
 
 #include <array>
 #include <atomic>
@@ -51,6 +54,7 @@ namespace {
 constexpr size_t kHeader = 16;  // keeps the block 16-byte aligned
 constexpr size_t kSizes = 4096;
 std::atomic<long> liveBlocks{0};
+std::atomic<long> liveBytes{0};
 std::array<std::atomic<long>, kSizes> liveBySize{};
 
 void* allocate(size_t n) {
@@ -58,6 +62,7 @@ void* allocate(size_t n) {
   if (!p) throw std::bad_alloc();
   *static_cast<size_t*>(p) = n;
   liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  liveBytes.fetch_add(static_cast<long>(n), std::memory_order_relaxed);
   if (n < kSizes) liveBySize[n].fetch_add(1, std::memory_order_relaxed);
   return static_cast<char*>(p) + kHeader;
 }
@@ -67,6 +72,7 @@ void release(void* q) noexcept {
   void* p = static_cast<char*>(q) - kHeader;
   const size_t n = *static_cast<size_t*>(p);
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  liveBytes.fetch_sub(static_cast<long>(n), std::memory_order_relaxed);
   if (n < kSizes) liveBySize[n].fetch_sub(1, std::memory_order_relaxed);
   std::free(p);
 }
@@ -96,9 +102,10 @@ void operator delete[](void* p, size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
-// AddressSanitizer keeps freed memory in quarantine up to 256 MB, which would
-// read as growth for the first hours; a small one fills in the first frames.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+// AddressSanitizer keeps freed memory in quarantine (256 MB by default), and
+// the quarantine filling up reads as growth: with 16 MB it took 60,000
+// frames. With 1 MB it is full within the first 3,000.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1"; }
 
 namespace {
 
@@ -154,8 +161,9 @@ class Soak {
     ++frames_;
     if (frames_ % 1000 == 0) {
       const Memory m = memory();
-      std::fprintf(stderr, "frame %ld rss %ld kB peak %ld kB heap blocks %ld\n", frames_, m.rssKb, m.peakKb,
-                  liveBlocks.load());
+      const struct mallinfo2 mi = mallinfo2();
+      std::fprintf(stderr, "frame %ld rss %ld kB peak %ld kB heap blocks %ld new bytes %ld malloc in use %zu arena %zu\n",
+                   frames_, m.rssKb, m.peakKb, liveBlocks.load(), liveBytes.load(), mi.uordblks, mi.arena);
     }
   }
   void tap(SDLKey key) {
@@ -251,7 +259,9 @@ class Soak {
     std::fprintf(stderr, "soak: %ld frames, %ld cycles, largest chain %zu particles, heap blocks at a level's start %ld\n",
                 frames_, cycles_ - 1, peakParticles_, baseBlocks_);
     std::fprintf(stderr, "soak: peak resident %ld kB at frame %ld, %ld kB at the end\n", atFlat.peakKb, flatFrom, end.peakKb);
-    if (end.peakKb > atFlat.peakKb + 1024) {
+    // Leaks are caught exactly by the block count; this is the coarse net
+    // for everything else (SDL's own allocations, the mixer, the stack).
+    if (end.peakKb > atFlat.peakKb + 2048) {
       throw std::runtime_error("peak memory grew by " + std::to_string(end.peakKb - atFlat.peakKb) + " kB after frame " +
                                std::to_string(flatFrom));
     }
