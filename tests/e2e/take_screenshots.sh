@@ -20,14 +20,13 @@ flow_shot "$out/level_list.png"
 
 qb_key Return
 flow_wait_play
-# Fire held while the hero glides right and brakes beside the nearest
-# enemy: the shot shows it tagged (orange) by the attack, the energy bar
-# a little shorter.
-xdotool keydown space
+# The hero glides right and brakes beside the nearest enemy, and a short
+# press of fire tags it (orange): too short to set it off, so the level
+# goes on under the pause menu.
 qb_hold Right 0.75
 sleep 0.6
+qb_key space 0.2
 flow_shot "$out/playing.png"
-xdotool keyup space
 
 qb_key p
 flow_wait_region 170 228 300 26 '(( max > 200 ))'  # "Volume Up |: page up"
