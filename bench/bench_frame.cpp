@@ -71,9 +71,10 @@
 
 namespace {
 std::atomic<uint64_t> gAllocs{0};
+bool gInRecorder = false;  // the recorder's own list is not the game's
 
 void* countedAlloc(std::size_t n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
+  if (!gInRecorder) gAllocs.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
@@ -115,12 +116,20 @@ int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, 
 int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
 
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
-  if (gRecording) gOps.push_back({false, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
+  if (gRecording) {
+    gInRecorder = true;
+    gOps.push_back({false, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
+    gInRecorder = false;
+  }
   return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color) {
-  if (gRecording) gOps.push_back({true, nullptr, std::nullopt, dst, copyOf(dstrect), color});
+  if (gRecording) {
+    gInRecorder = true;
+    gOps.push_back({true, nullptr, std::nullopt, dst, copyOf(dstrect), color});
+    gInRecorder = false;
+  }
   return __real_SDL_FillRect(dst, dstrect, color);
 }
 }

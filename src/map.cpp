@@ -219,6 +219,9 @@ void Map::load(std::string_view content) {
   tiles.resize(h);
   for (auto& row : tiles) row.resize(w);
   indexSlot_.assign(w * h, 0);
+  // clipMove's scratch list, sized once for the tiles a move sweeps: the
+  // first move against a wall should not allocate in the middle of play.
+  obstacles_.reserve(64);
 
   levelformat::LineCursor rows(content);
   for (size_t r = 0; rows.next(line); ++r) {

@@ -3,6 +3,7 @@
 #include "game.h"
 #include "inputmanager.h"
 #include "menu.h"
+#include "readfile.h"
 #include "rng.h"
 #include "soundmanager.h"
 #include "statehash.h"
@@ -216,41 +217,11 @@ std::string formatEnd(size_t frames, uint64_t finalHash, bool exited) {
 }
 
 std::string readReplayFile(const std::string& path) {
-  auto fail = [&](const std::string& why) -> std::runtime_error {
-    return std::runtime_error("cannot read replay \"" + path + "\": " + why);
-  };
-  // O_NONBLOCK: opening a FIFO with no writer must not hang the game.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw fail(std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) throw fail(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) throw fail("not a regular file");
-  if (static_cast<uint64_t>(st.st_size) > kMaxReplayBytes) {
-    throw fail("larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB");
+  try {
+    return readRegularFile(path, kMaxReplayBytes);
+  } catch (const FileError& e) {
+    throw std::runtime_error("cannot read replay \"" + path + "\": " + e.what());
   }
-  std::string text;
-  text.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    if (got == text.size()) {
-      // The file may have grown since fstat; read on, up to the cap.
-      if (text.size() > kMaxReplayBytes) throw fail("larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB");
-      text.resize(std::min(kMaxReplayBytes + 1, text.size() + 4096));
-    }
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw fail(std::strerror(errno));
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  text.resize(got);
-  return text;
 }
 
 // ---------------------------------------------------------------------------

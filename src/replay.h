@@ -88,9 +88,9 @@ std::string formatHeader(uint32_t seed, bool printFrames);
 std::string formatFrame(const ReplayFrame& frame);
 std::string formatEnd(size_t frames, uint64_t finalHash, bool exited);
 
-// Reads a replay file without trusting it: no blocking on a FIFO, only a
-// regular file, at most kMaxReplayBytes. Throws std::runtime_error with the
-// path and the cause.
+// Reads a replay file without trusting it (readRegularFile: no blocking on a
+// FIFO, only a regular file, at most kMaxReplayBytes). Throws
+// std::runtime_error with the path and the cause.
 std::string readReplayFile(const std::string& path);
 
 // The state hash the recorder writes and the replayer checks.

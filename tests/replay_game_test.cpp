@@ -218,7 +218,7 @@ TEST(ReplayGame, AFifoIsRefusedWithoutWaitingForAWriter) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const Outcome play = runGame(dir, {{"QUIBBLETON_REPLAY", fifo}}, 30);
   EXPECT_EQ(play.status, 1);
-  EXPECT_EQ(play.err, "Error: cannot read replay \"" + fifo + "\": not a regular file\n");
+  EXPECT_EQ(play.err, "Error: cannot read replay \"" + fifo + "\": Not a regular file (a FIFO)\n");
   const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", fifo}}, 30);
   EXPECT_EQ(rec.status, 1);
   EXPECT_EQ(rec.err, "Error: cannot record to \"" + fifo + "\": not a regular file\n");

@@ -183,9 +183,9 @@ TEST(ReplayFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
   // A FIFO with no writer would block a plain open for good.
   auto pending = std::async(std::launch::async, [&] { return readError(fifo); });
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "blocked on a FIFO";
-  EXPECT_EQ(pending.get(), "cannot read replay \"" + fifo + "\": not a regular file");
-  EXPECT_EQ(readError("/dev/zero"), "cannot read replay \"/dev/zero\": not a regular file");
-  EXPECT_EQ(readError(dir.str()), "cannot read replay \"" + dir.str() + "\": not a regular file");
+  EXPECT_EQ(pending.get(), "cannot read replay \"" + fifo + "\": Not a regular file (a FIFO)");
+  EXPECT_EQ(readError("/dev/zero"), "cannot read replay \"/dev/zero\": Not a regular file (a character device)");
+  EXPECT_EQ(readError(dir.str()), "cannot read replay \"" + dir.str() + "\": Is a directory");
   const std::string missing = (dir.path() / "missing").string();
   EXPECT_EQ(readError(missing), "cannot read replay \"" + missing + "\": No such file or directory");
 }
@@ -195,7 +195,7 @@ TEST(ReplayFile, RefusesAFileAboveTheCapBeforeReadingIt) {
   const std::string big = (dir.path() / "big.replay").string();
   { std::ofstream(big) << kHead; }
   std::filesystem::resize_file(big, kMaxReplayBytes + 1);  // sparse: costs no disk
-  EXPECT_EQ(readError(big), "cannot read replay \"" + big + "\": larger than 64 MiB");
+  EXPECT_EQ(readError(big), "cannot read replay \"" + big + "\": File too large (more than 67108864 bytes)");
   std::filesystem::resize_file(big, kMaxReplayBytes);
   EXPECT_EQ(readReplayFile(big).size(), kMaxReplayBytes);  // the cap itself is allowed
 }

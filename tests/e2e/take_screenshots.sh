@@ -1,7 +1,7 @@
 # Retakes the documentation screenshots in docs/screenshots/ through the real
 # game under Xvfb, with the shipped data: the main menu, the level list, the
-# first level in play with its energy bar, and the pause menu over the
-# darkened picture of play. Not a test; run it by hand after a build:
+# first level in play (an enemy tagged by the attack) with its energy bar,
+# and the pause menu over the darkened picture of play. Not a test; run it by hand after a build:
 #   bash tests/e2e/take_screenshots.sh build/quibbleton .
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/flow_helpers.sh"
@@ -20,8 +20,12 @@ flow_shot "$out/level_list.png"
 
 qb_key Return
 flow_wait_play
-qb_hold Right 0.6  # under way, the view gliding after the hero
-sleep 0.5
+# The hero glides right and brakes beside the nearest enemy, and a short
+# press of fire tags it (orange): too short to set it off, so the level
+# goes on under the pause menu.
+qb_hold Right 0.75
+sleep 0.6
+qb_key space 0.2
 flow_shot "$out/playing.png"
 
 qb_key p
