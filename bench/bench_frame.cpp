@@ -69,23 +69,8 @@
 // ---------------------------------------------------------------------------
 // Counting allocator
 
-namespace {
-std::atomic<uint64_t> gAllocs{0};
-bool gInRecorder = false;  // the recorder's own list is not the game's
-
-void* countedAlloc(std::size_t n) {
-  if (!gInRecorder) gAllocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// gAllocsPaused keeps the recorder's own list out of the game's count.
+#include "countingalloc.h"
 
 // ---------------------------------------------------------------------------
 // The drawing calls, recorded (the link wraps SDL_UpperBlit and SDL_FillRect)
@@ -117,18 +102,18 @@ int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
 
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
   if (gRecording) {
-    gInRecorder = true;
+    gAllocsPaused = true;
     gOps.push_back({false, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
-    gInRecorder = false;
+    gAllocsPaused = false;
   }
   return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color) {
   if (gRecording) {
-    gInRecorder = true;
+    gAllocsPaused = true;
     gOps.push_back({true, nullptr, std::nullopt, dst, copyOf(dstrect), color});
-    gInRecorder = false;
+    gAllocsPaused = false;
   }
   return __real_SDL_FillRect(dst, dstrect, color);
 }
@@ -404,10 +389,10 @@ BENCHMARK(BM_Frame)
     ->Unit(benchmark::kMillisecond);
 
 // 100 measured frames of one case, instrumented only inside the pass.
-int runCallgrind(const char* spec) {
+int runCallgrind(const char* which) {
   int particles = 1000;
   char layoutName[16] = "stacked";
-  if (std::sscanf(spec, "%d,%15s", &particles, layoutName) < 1) return 2;
+  if (std::sscanf(which, "%d,%15s", &particles, layoutName) < 1) return 2;
   const Layout layout = std::strcmp(layoutName, "spread") == 0 ? Layout::SPREAD : Layout::STACKED;
   Bench& b = bench();
   double particleFrames = 0;

@@ -43,24 +43,7 @@
 // ---------------------------------------------------------------------------
 // Counting allocator
 
-namespace {
-std::atomic<uint64_t> gAllocs{0};
-std::atomic<uint64_t> gAllocBytes{0};
-
-void* countedAlloc(std::size_t n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
-  gAllocBytes.fetch_add(n, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "countingalloc.h"
 
 namespace {
 
