@@ -35,10 +35,15 @@ void GameObject::setBoxFromTexture() {
     setDefaultBox();
     return;
   }
-  box = {0.0f, 0.0f, static_cast<float>(texture->w), static_cast<float>(texture->h)};
+  setBox({0.0f, 0.0f, static_cast<float>(texture->w), static_cast<float>(texture->h)});
 }
 
-void GameObject::setDefaultBox() { box = {0.0f, 0.0f, kTilePixels, kTilePixels}; }
+void GameObject::setDefaultBox() { setBox({0.0f, 0.0f, kTilePixels, kTilePixels}); }
+
+void GameObject::setBox(const Box& b) {
+  box = b;
+  if (filedIn_ != nullptr) filedIn_->boxChanged(*this);
+}
 
 void GameObject::collide(GameObject&) {}
 

@@ -10,6 +10,8 @@
 //  - Every change of x or y goes through the constructor, moveTo, moveFree or
 //    moveAndCollide (UpdatedGameObject), which tell the map, so the per-tile
 //    registration always matches the position. Nothing writes x or y directly.
+//  - Every change of the box goes through setBox, which tells the map: it
+//    keeps how far each tile's collidable boxes reach.
 //  - An object whose image failed to load has no texture: it keeps the default
 //    32 x 32 box, is not drawn, and is measured 32 x 32 as an obstacle.
 //  - Every change of `flags` goes through setFlags (the `flags` member's
@@ -58,6 +60,7 @@ class GameObject {
 
   virtual void setBoxFromTexture();  // (0, 0, image w, image h); default box without image
   virtual void setDefaultBox();      // (0, 0, 32, 32)
+  void setBox(const Box& b);         // the one place where the box changes
   virtual void collide(GameObject& other);  // another object overlaps this one
   virtual void kill();  // UPDATED: mark KILLED; otherwise leave the map at once
 

@@ -311,6 +311,7 @@ void Map::indexAdd(GameObject& object, int32_t which) {
   if (which == 0) return;
   TileIndex& index = indexFor(object.tileCol_, object.tileRow_);
   const ObjectList& tile = tiles[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
+  if ((which & kCollidableIndex) != 0) widen(index.reach, object);
   for (int32_t bit : {kCollidableIndex, kObstacleIndex}) {
     if ((which & bit) == 0) continue;
     std::vector<GameObject*>& v = bit == kCollidableIndex ? index.collidable : index.obstacles;
@@ -336,6 +337,31 @@ void Map::indexRemove(GameObject& object, int32_t which) {
     auto it = std::find(v.begin(), v.end(), &object);
     if (it != v.end()) v.erase(it);  // keeps the order of the rest
   }
+  if ((which & kCollidableIndex) != 0) remeasure(index);
+}
+
+void Map::widen(Reach& reach, const GameObject& object) {
+  const float L = object.x + object.box.left;
+  const float T = object.y + object.box.top;
+  const float R = object.x + object.box.right;
+  const float B = object.y + object.box.bottom;
+  // std::min and std::max keep the first argument when the second is NaN: a
+  // NaN edge, which fails every overlap test, never widens the reach.
+  reach.left = std::min(reach.left, L);
+  reach.top = std::min(reach.top, T);
+  reach.right = std::max(reach.right, R);
+  reach.bottom = std::max(reach.bottom, B);
+}
+
+void Map::remeasure(TileIndex& index) {
+  index.reach = Reach{};
+  for (const GameObject* o : index.collidable) widen(index.reach, *o);
+}
+
+void Map::reachChanged(GameObject& object) {
+  if (object.filedIn_ != this) return;
+  if ((indexesFor(object.flags) & kCollidableIndex) == 0) return;
+  widen(indexFor(object.tileCol_, object.tileRow_).reach, object);
 }
 
 void Map::file(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
@@ -418,7 +444,10 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
     flushLine();
     if (pause) pause(2000);
   }
-  if (oc == nc && orow == nr) return;
+  if (oc == nc && orow == nr) {
+    reachChanged(object);
+    return;
+  }
   // Taken from wherever it is filed (its old tile, unless its position was
   // written behind the map's back), so it is never listed twice.
   std::unique_ptr<ObjectList::Element> e;
@@ -489,6 +518,8 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
     for (int r = firstRow; r <= lastRow; ++r) {
       const TileIndex* index = indexAt(c, r);
       if (index == nullptr) continue;
+      const Reach& reach = index->reach;
+      if (!(L < reach.right && R > reach.left && T < reach.bottom && B > reach.top)) continue;
       for (GameObject* o : index->collidable) {
         if (o == &g) continue;
         const float oL = o->x + o->box.left;

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -122,6 +123,8 @@ class Map {
 
   // Told by GameObject::setFlags when a filed object's flags changed.
   void flagsChanged(GameObject& object, int32_t oldFlags);
+  // Told by GameObject::setBox when a filed object's box changed.
+  void boxChanged(GameObject& object) { reachChanged(object); }
   // Takes the object out of its tile and this map's indexes (its destructor,
   // when it is still filed).
   void unfileObject(GameObject& object);
@@ -160,10 +163,27 @@ class Map {
   // hot queries: the overlap query's (COLLIDABLE, not KILLED) and the
   // obstacle search's (SOLID or ENEMY_SOLID). Made for a tile when the first
   // such object is filed there; kept (with their capacity) until the level goes.
+  //
+  // `reach` holds every collidable member's box in map pixels, so the overlap query
+  // passes over a tile whose members cannot touch its box without looking at
+  // each: a burst's fragments lie on one spot, and every particle around
+  // would test them all. Widened when a member is filed, moves or changes its
+  // box; made exact again when one leaves.
+  struct Reach {
+    float left = std::numeric_limits<float>::infinity();
+    float top = std::numeric_limits<float>::infinity();
+    float right = -std::numeric_limits<float>::infinity();
+    float bottom = -std::numeric_limits<float>::infinity();
+  };
   struct TileIndex {
     std::vector<GameObject*> collidable;
     std::vector<GameObject*> obstacles;
+    Reach reach;
   };
+  static void widen(Reach& reach, const GameObject& object);
+  static void remeasure(TileIndex& index);
+  // A filed object's position or box changed within its tile.
+  void reachChanged(GameObject& object);
   static constexpr int32_t kCollidableIndex = 1;
   static constexpr int32_t kObstacleIndex = 2;
   static int32_t indexesFor(int32_t flags);  // which indexes flags put an object in

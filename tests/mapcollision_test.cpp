@@ -1,5 +1,7 @@
 #include "worldtest.h"
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -72,7 +74,7 @@ TEST_F(MapCollisionTest, ClipMoveMeasuresObstaclesByTheirImage) {
   load(blankLevel(10, 10));
   // Its box says 2 x 2, its image is 20 x 12: the image counts.
   auto& o = Map::spawn<Block>("o", 128.0f, 104.0f, GameObject::SOLID, "box20x12.png");
-  o.box = {0, 0, 2, 2};
+  o.setBox({0, 0, 2, 2});
   float dx = 0.0f, dy = -20.0f;
   level->clipMove(130, 130, 140, 140, dx, dy, GameObject::SOLID);
   EXPECT_EQ(dy, -14.0f);  // stops at 104 + 12
@@ -113,10 +115,10 @@ TEST_F(MapCollisionTest, GetCollisionsFindsStrictOverlapsOfCollidableLiveObjects
     SCOPED_TRACE(c.what);
     load(blankLevel(10, 10));
     auto& g = Map::spawn<Probe>("g", 100.0f, 100.0f, Type::PARTICLE, GameObject::COLLIDES | GameObject::COLLIDABLE);
-    g.box = {0, 0, 20, 20};
+    g.setBox({0, 0, 20, 20});
     // Placed in the same tile as g, its box offsets set so it covers c.box.
     auto& o = Map::spawn<Probe>("o", 100.0f, 100.0f, Type::ENEMY, c.flags);
-    o.box = {c.box.left - 100, c.box.top - 100, c.box.right - 100, c.box.bottom - 100};
+    o.setBox({c.box.left - 100, c.box.top - 100, c.box.right - 100, c.box.bottom - 100});
     if (c.killed) o.kill();
     const auto found = level->getCollisions(g);
     EXPECT_EQ(found, c.found ? std::vector<GameObject*>{&o} : std::vector<GameObject*>{});
@@ -126,7 +128,7 @@ TEST_F(MapCollisionTest, GetCollisionsFindsStrictOverlapsOfCollidableLiveObjects
 TEST_F(MapCollisionTest, GetCollisionsWidensByThreeColumnsAndTwoRows) {
   load(blankLevel(20, 20));
   auto& g = Map::spawn<Probe>("g", 320.0f, 320.0f, Type::PARTICLE, GameObject::COLLIDES);  // tile (10, 10)
-  g.box = {0, 0, 20, 20};
+  g.setBox({0, 0, 20, 20});
   struct Case {
     const char* what;
     float x, y;
@@ -147,7 +149,7 @@ TEST_F(MapCollisionTest, GetCollisionsWidensByThreeColumnsAndTwoRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto& o = Map::spawn<Probe>("o", c.x, c.y, Type::ENEMY, GameObject::COLLIDABLE);
-    o.box = c.box;
+    o.setBox(c.box);
     EXPECT_EQ(level->getCollisions(g), c.found ? std::vector<GameObject*>{&o} : std::vector<GameObject*>{});
     level->removeObject(o);
     level->releaseRemoved();
@@ -155,10 +157,76 @@ TEST_F(MapCollisionTest, GetCollisionsWidensByThreeColumnsAndTwoRows) {
   EXPECT_TRUE(level->getCollisions(g).empty());  // never itself
 }
 
+TEST_F(MapCollisionTest, GetCollisionsFollowsEveryChangeInATile) {
+  // a, c and b filed in that order in tile (3, 3), c not collidable; g asks
+  // from two columns to the right, beyond the reach of all three at first.
+  struct Case {
+    const char* what;
+    std::function<void(Probe& a, Probe& b, Probe& c, Probe& d)> change;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"nothing changes", [](Probe&, Probe&, Probe&, Probe&) {}, {}},
+      {"moves within its tile into g", [](Probe& a, Probe&, Probe&, Probe&) { a.moveTo(125, 100); }, {"a"}},
+      {"its box grows into g", [](Probe& a, Probe&, Probe&, Probe&) { a.setBox({0, 0, 110, 20}); }, {"a"}},
+      {"moves in from the next tile",
+       [](Probe&, Probe&, Probe&, Probe& d) {
+         d.moveTo(126, 101);
+       },
+       {"d"}},
+      {"the other leaves the tile",
+       [](Probe& a, Probe& b, Probe&, Probe&) {
+         a.moveTo(125, 100);
+         b.moveTo(400, 400);
+       },
+       {"a"}},
+      {"the other is killed",
+       [](Probe& a, Probe& b, Probe&, Probe&) {
+         a.moveTo(125, 100);
+         b.kill();
+       },
+       {"a"}},
+      {"the other's box turns NaN",
+       [](Probe& a, Probe& b, Probe&, Probe&) {
+         b.setBox({NAN, NAN, NAN, NAN});
+         a.moveTo(125, 100);
+       },
+       {"a"}},
+      {"becomes collidable in the middle of its tile",
+       [](Probe&, Probe&, Probe& c, Probe&) { c.flags |= GameObject::COLLIDABLE; },
+       {"c"}},
+      {"killed, then alive again",
+       [](Probe& a, Probe&, Probe&, Probe&) {
+         a.kill();
+         a.moveTo(125, 100);
+         a.flags &= ~GameObject::KILLED;
+       },
+       {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(blankLevel(20, 20));
+    auto& g = Map::spawn<Probe>("g", 200.0f, 100.0f, Type::PARTICLE, GameObject::COLLIDES);
+    g.setBox({0, 0, 20, 20});
+    auto& a = Map::spawn<Probe>("a", 100.0f, 100.0f, Type::ENEMY, GameObject::COLLIDABLE);
+    a.setBox({0, 0, 80, 20});  // reaches 180 at first, 205 from x = 125
+    auto& mid = Map::spawn<Probe>("c", 125.0f, 100.0f, Type::ENEMY, 0);
+    mid.setBox({0, 0, 80, 20});
+    auto& b = Map::spawn<Probe>("b", 104.0f, 104.0f, Type::ENEMY, GameObject::COLLIDABLE);
+    b.setBox({0, 0, 10, 10});
+    auto& d = Map::spawn<Probe>("d", 90.0f, 101.0f, Type::ENEMY, GameObject::COLLIDABLE);  // tile (2, 3)
+    d.setBox({0, 0, 80, 20});
+    c.change(a, b, mid, d);
+    std::vector<std::string> found;
+    for (GameObject* o : level->getCollisions(g)) found.push_back(Probe::labelOf(*o));
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 TEST_F(MapCollisionTest, GetCollisionsListsColumnByColumn) {
   load(blankLevel(10, 10));
   auto& g = Map::spawn<Probe>("g", 64.0f, 64.0f, Type::PARTICLE, GameObject::COLLIDES);
-  g.box = {0, 0, 64, 64};
+  g.setBox({0, 0, 64, 64});
   auto& lowLeft = Map::spawn<Probe>("lowLeft", 70.0f, 100.0f, Type::ENEMY, GameObject::COLLIDABLE);  // (2, 3)
   auto& highRight = Map::spawn<Probe>("highRight", 100.0f, 70.0f, Type::ENEMY, GameObject::COLLIDABLE);  // (3, 2)
   auto& highLeft = Map::spawn<Probe>("highLeft", 70.0f, 70.0f, Type::ENEMY, GameObject::COLLIDABLE);  // (2, 2)

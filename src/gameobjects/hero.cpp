@@ -59,8 +59,8 @@ Hero::Hero(float x, float y) : UpdatedGameObject(x, y, "redball.png") {
   flags |= COLLIDES | COLLIDABLE;
   drawPriority = DrawPriority::HERO;
   // Without an image the box inset is taken from the default 32 x 32 tile.
-  box = Box{4.0f, 4.0f, static_cast<float>(imageWidth()) - 4.0f,
-            static_cast<float>(imageHeight()) - 4.0f};
+  setBox({4.0f, 4.0f, static_cast<float>(imageWidth()) - 4.0f,
+          static_cast<float>(imageHeight()) - 4.0f});
   View::instance->setTarget(this);
   bounceSound = SoundManager::instance->getSound("hero_bounce_a.ogg");
   hitSound = SoundManager::instance->getSound("hero_hit_a.ogg");
