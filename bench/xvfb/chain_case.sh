@@ -1,25 +1,39 @@
 # One chain in the real window under Xvfb, with frame_shim.so preloaded:
 # sourced by measure.sh through bash -c, so that $0 names tests/e2e/.
-# Environment: SHIM (the shim), SHIM_LOG (its log), LEVEL (the level text).
+# Environment: SHIM (the shim), SHIM_LOG (its log), LEVEL (the level text),
+# LAYOUT (around or stacked, see measure.sh), CONVERGE (stacked: seconds the
+# crowd needs to reach its corner).
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/actors_helpers.sh"
 rm -f "$QB_WORK"/data/map*.txt
 printf '%s' "$LEVEL" >"$QB_WORK/data/map1.txt"
 FLOW_GAME_ENV+=("LD_PRELOAD=$SHIM" "QB_SHIM_LOG=$SHIM_LOG")
 qb_start_x
-# As actors_start_level, without waiting to see the energy bar: on a loaded
-# machine the crowd may be through before a screenshot shows it.
-qb_start_game "${FLOW_GAME_ENV[@]}"
-qb_wait_window
-flow_wait_menu
-qb_key Return                                     # "Play"
-flow_wait_region 170 134 200 26 '(( max > 200 ))'  # the level list is up
-xdotool windowfocus "$QB_WID"
-xdotool keydown space
-qb_key Return
-qb_wait_stdout "Enemy1 hit by particle." 30
-sleep 4  # the crowd shakes for a second, bursts, and its sparks live a second
-xdotool keyup space
+if [ "$LAYOUT" = stacked ]; then
+  # The hero presses into its pocket's upper right corner from the first
+  # frame: only from there is the crowd's corner in reach.
+  actors_start_level Up Right
+  sleep "$CONVERGE"
+  # Fire until the whole crowd shakes (tag 50 at 50 a second), then let it
+  # burst and its sparks live out their second.
+  qb_hold space 1.3
+  sleep 2.5
+  xdotool keyup Up Right
+else
+  # As actors_start_level, without waiting to see the energy bar: on a loaded
+  # machine the crowd may be through before a screenshot shows it.
+  qb_start_game "${FLOW_GAME_ENV[@]}"
+  qb_wait_window
+  flow_wait_menu
+  qb_key Return                                     # "Play"
+  flow_wait_region 170 134 200 26 '(( max > 200 ))'  # the level list is up
+  xdotool windowfocus "$QB_WID"
+  xdotool keydown space
+  qb_key Return
+  qb_wait_stdout "Enemy1 hit by particle." 30
+  sleep 4  # the crowd shakes for a second, bursts, and its sparks live a second
+  xdotool keyup space
+fi
 qb_term
 qb_wait_exit 30
 qb_pass

@@ -59,12 +59,12 @@ for layout in $layouts; do
   for crowd in 3 10; do
     log="$work/shim-$layout-$crowd.log"
     case $layout in
-      around) SHIM="$work/frame_shim.so" SHIM_LOG="$log" LEVEL="$(around_level "$crowd")" \
-        bash -c "source '$root/bench/xvfb/chain_case.sh'" "$root/tests/e2e/chain_case" "$bin" "$root" >/dev/null ;;
-      stacked) SHIM="$work/frame_shim.so" SHIM_LOG="$log" LEVEL="$(stacked_level "$crowd")" CONVERGE=11 \
-        bash -c "source '$root/bench/xvfb/stacked_case.sh'" "$root/tests/e2e/chain_case" "$bin" "$root" >/dev/null ;;
+      around) level=$(around_level "$crowd") ;;
+      stacked) level=$(stacked_level "$crowd") ;;
       *) echo "unknown layout: $layout" >&2; exit 2 ;;
     esac
+    SHIM="$work/frame_shim.so" SHIM_LOG="$log" LEVEL="$level" LAYOUT="$layout" CONVERGE=11 \
+      bash -c "source '$root/bench/xvfb/chain_case.sh'" "$root/tests/e2e/chain_case" "$bin" "$root" >/dev/null
     # Work before each flip; the 40 frames that drew the most blits.
     awk -v layout="$layout" -v crowd="$crowd" '
       $1 == "delay" { ready = $3 }
