@@ -1,18 +1,10 @@
 // Start-up of the real program: each case runs the built executable in a
 // working directory of its own, headless, and reads its status and console.
-#include "fixtures.h"
+#include "runprogram.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,63 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;  // exit status, or -1 if it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs the game in `dir` with the environment changed by `env` (a null value
 // unsets the variable). A run that does not end within 30 s is killed.
 // With closedStdout, standard output is a pipe nobody reads any more, as
 // after "quibbleton | head -1" once head has its line.
 Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, const char*>>& env,
                 bool closedStdout = false) {
-  const fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (const auto& [name, value] : env) {
-      if (value) setenv(name.c_str(), value, 1);
-      else unsetenv(name.c_str());
-    }
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-    if (closedStdout) {
-      int ends[2];
-      if (pipe(ends) != 0) _exit(127);
-      close(ends[0]);
-      close(o);
-      o = ends[1];
-      signal(SIGPIPE, SIG_DFL);  // as a shell would start it
-    }
-    dup2(o, 1);
-    dup2(e, 2);
-    execl(QB_BINARY, QB_BINARY, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Outcome run;
-  int wstatus = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      ADD_FAILURE() << "the game did not end";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // waiting on a process, not on game time
-  }
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = slurp(out);
-  run.err = slurp(err);
+  const Outcome run = runProgram(dir, {.binary = QB_BINARY, .env = env, .closedStdout = closedStdout, .seconds = 30});
+  if (run.stopped) ADD_FAILURE() << "the game did not end";
   return run;
 }
 

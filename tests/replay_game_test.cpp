@@ -2,73 +2,32 @@
 // replays to the same hashes, a replay that goes another way names the first
 // frame that differs, and a bad file or a bad setting ends the game at once
 // with its message.
-#include "fixtures.h"
+#include "runprogram.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs the game from the source tree (it reads data/ there) with these
-// variables set; a run that does not end within `seconds` gets SIGTERM, which
-// closes the window.
+// Runs the game from the source tree (it reads data/ there), with an argument
+// it ignores, and these variables set in place of any recording or replay the
+// test itself was given; a run that does not end within `seconds` gets
+// SIGTERM, which closes the window.
 Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& env,
                 int seconds = 120) {
-  const fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    unsetenv("QUIBBLETON_RECORD");
-    unsetenv("QUIBBLETON_REPLAY");
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0 || chdir(QB_SOURCE_DIR) != 0) _exit(127);
-    dup2(o, 1);
-    dup2(e, 2);
-    execl(QB_BINARY, QB_BINARY, "--ignored", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Outcome run;
-  int wstatus = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  bool termed = false;
-  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
-    if (!termed && std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGTERM);
-      termed = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // waiting on a process
-  }
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = slurp(out);
-  run.err = slurp(err);
-  return run;
+  Launch launch{.binary = QB_BINARY,
+                .args = {"--ignored"},
+                .env = {{"QUIBBLETON_RECORD", nullptr}, {"QUIBBLETON_REPLAY", nullptr}},
+                .workDir = QB_SOURCE_DIR,
+                .seconds = seconds,
+                .stopSignal = SIGTERM};
+  for (const auto& [name, value] : env) launch.env.emplace_back(name, value.c_str());
+  return runProgram(dir, launch);
 }
 
 std::vector<std::string> lines(const std::string& text) {
