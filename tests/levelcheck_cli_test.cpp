@@ -1,29 +1,15 @@
 // The quibbleton-check program: its output format, the summary and the exit
 // statuses, run as a level author runs it.
-#include "fixtures.h"
+#include "runprogram.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs the checker in dir with the given arguments (shell words).
 Outcome check(const TempDir& dir, const std::string& args) {
