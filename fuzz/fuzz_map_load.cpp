@@ -10,13 +10,10 @@
 #include "headless.h"
 #include "map.h"
 #include "map_checks.h"
+#include "quiet.h"
 #include "view.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,17 +23,6 @@ namespace {
 
 struct World : Headless {
   World() : Headless(quietDataDir()) {}
-
-  // Every rejected level prints its line; keep the fuzzer's own output
-  // readable. Done before the services start, which may print too.
-  static std::string quietDataDir() {
-    if (std::getenv("QB_FUZZ_VERBOSE") == nullptr) {
-      std::fflush(stdout);
-      const int devNull = open("/dev/null", O_WRONLY);
-      if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
-    }
-    return findDataDir();
-  }
 };
 
 World& world() {

@@ -19,14 +19,11 @@
 #include "map.h"
 #include "map_checks.h"
 #include "messages.h"
+#include "quiet.h"
 #include "view.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -44,17 +41,6 @@ struct World : Headless {
     input->bindAction("right", KEY, SDLK_RIGHT, 0, 0, 0, 0, 0);
     input->bindAction("fire", KEY, SDLK_SPACE, 0, 0, 0, 0, 0);
     input->setKeySource([this] { return std::span<const Uint8>(keys.data(), keys.size()); });
-  }
-
-  // Every rejected level prints its line; keep the fuzzer's own output
-  // readable. Done before the services start, which may print too.
-  static std::string quietDataDir() {
-    if (std::getenv("QB_FUZZ_VERBOSE") == nullptr) {
-      std::fflush(stdout);
-      const int devNull = open("/dev/null", O_WRONLY);
-      if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
-    }
-    return findDataDir();
   }
 
   // A frame of play as the game runs it (no background to draw).
