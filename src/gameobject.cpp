@@ -42,7 +42,7 @@ void GameObject::setDefaultBox() { setBox({0.0f, 0.0f, kTilePixels, kTilePixels}
 
 void GameObject::setBox(const Box& b) {
   box = b;
-  if (filedIn_ != nullptr) filedIn_->boxChanged(*this);
+  if (filedIn_ != nullptr) filedIn_->reachChanged(*this);
 }
 
 void GameObject::collide(GameObject&) {}

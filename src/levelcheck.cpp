@@ -1,15 +1,10 @@
 #include "levelcheck.h"
 
 #include "levelformat.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "readfile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <utility>
 
@@ -226,58 +221,21 @@ Report check(std::string_view content) {
 bool readFile(const std::string& path, std::string& content, std::string& error, bool& tooLarge) {
   content.clear();
   tooLarge = false;
-  // Non-blocking, so a FIFO is refused below instead of waiting for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    error = "is a directory";
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = "not a regular file";
-    return false;
-  }
-  if (st.st_size > levelformat::kMaxFileBytes) {
-    tooLarge = true;
-    error = fileTooLarge(static_cast<long long>(st.st_size)).message;
-    return false;
-  }
-  content.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (true) {
-    if (got == content.size()) {
-      // The file may have grown since fstat; read on, within the cap.
-      if (content.size() >= static_cast<size_t>(levelformat::kMaxFileBytes) + 1) break;
-      content.resize(std::min(content.size() * 2 + 4096, static_cast<size_t>(levelformat::kMaxFileBytes) + 1));
+  try {
+    content = readRegularFile(path, static_cast<size_t>(levelformat::kMaxFileBytes));
+    return true;
+  } catch (const FileError& e) {
+    switch (e.kind) {
+      case FileError::UNREADABLE: error = e.what(); break;
+      case FileError::DIRECTORY: error = "is a directory"; break;
+      case FileError::NOT_REGULAR: error = "not a regular file"; break;
+      case FileError::TOO_LARGE:
+        tooLarge = true;
+        error = fileTooLarge(static_cast<long long>(e.bytes)).message;
+        break;
     }
-    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  content.resize(got);
-  if (got > static_cast<size_t>(levelformat::kMaxFileBytes)) {
-    tooLarge = true;
-    error = fileTooLarge(static_cast<long long>(got)).message;
     return false;
   }
-  return true;
 }
 
 }  // namespace levelcheck

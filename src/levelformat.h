@@ -8,7 +8,8 @@
 // starts no new line; empty lines are rows. The first line's length is the
 // width, the number of lines the height; shorter lines leave the rest of the
 // row empty, longer ones are refused. The game lists every file under data/
-// whose path matches kListPattern, in byte order of the path.
+// whose path matches the pattern "map*.\.txt$" (see listed), in byte order
+// of the path.
 #pragma once
 
 #include <cstddef>
@@ -44,10 +45,8 @@ constexpr bool tooLarge(size_t width, size_t height) {
 // a byte, every line ended by "\r\n"): a longer file is too large unread.
 constexpr int64_t kMaxFileBytes = 3 * kMaxTiles;
 
-// The level file names the game lists: a search anywhere in "data/<path>".
-inline constexpr const char* kListPattern = "map*.\\.txt$";
-
-// Whether a path below the data directory matches kListPattern: it ends in
+// Whether a path below the data directory matches the pattern, searched
+// anywhere in "data/<path>": it ends in
 // "ma", any number of 'p', one byte of any kind (a line end too, which
 // std::regex's '.' would not match), and ".txt". "data/" in front of the path
 // cannot change the answer.

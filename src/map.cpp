@@ -140,7 +140,7 @@ Map::Map(const std::string& name, const std::string& dataDir) : name(name) {
     } catch (const FileError& e) {
       // Something that is not a level file at all is refused like a bad level;
       // a file that cannot be read goes to the caller.
-      if (e.kind == FileError::REFUSED)
+      if (e.refused())
         levelError(formatText("Map file refused: \"%s\": %s.", name.c_str(), e.what()));
       throw std::runtime_error("Couldn't read map file \"" + path + "\": " + e.what());
     }

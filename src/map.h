@@ -123,8 +123,9 @@ class Map {
 
   // Told by GameObject::setFlags when a filed object's flags changed.
   void flagsChanged(GameObject& object, int32_t oldFlags);
-  // Told by GameObject::setBox when a filed object's box changed.
-  void boxChanged(GameObject& object) { reachChanged(object); }
+  // Told when a filed object moved within its tile or (by GameObject::setBox)
+  // changed its box: its tile's collidable reach follows.
+  void reachChanged(GameObject& object);
   // Takes the object out of its tile and this map's indexes (its destructor,
   // when it is still filed).
   void unfileObject(GameObject& object);
@@ -182,8 +183,6 @@ class Map {
   };
   static void widen(Reach& reach, const GameObject& object);
   static void remeasure(TileIndex& index);
-  // A filed object's position or box changed within its tile.
-  void reachChanged(GameObject& object);
   static constexpr int32_t kCollidableIndex = 1;
   static constexpr int32_t kObstacleIndex = 2;
   static int32_t indexesFor(int32_t flags);  // which indexes flags put an object in

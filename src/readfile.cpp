@@ -22,9 +22,9 @@ struct Fd {
 
 [[noreturn]] void unreadable(int error) { throw FileError(FileError::UNREADABLE, std::strerror(error)); }
 
-[[noreturn]] void tooLarge(size_t maxBytes) {
-  throw FileError(FileError::REFUSED,
-                  std::string(std::strerror(EFBIG)) + " (more than " + std::to_string(maxBytes) + " bytes)");
+[[noreturn]] void tooLarge(size_t maxBytes, unsigned long long bytes) {
+  throw FileError(FileError::TOO_LARGE,
+                  std::string(std::strerror(EFBIG)) + " (more than " + std::to_string(maxBytes) + " bytes)", bytes);
 }
 
 const char* kindOf(mode_t mode) {
@@ -43,10 +43,12 @@ std::string readRegularFile(const std::string& path, size_t maxBytes) {
   struct stat info;
   if (::fstat(f.fd, &info) != 0) unreadable(errno);
   // A directory gets the cause reading it would give.
-  if (S_ISDIR(info.st_mode)) throw FileError(FileError::REFUSED, std::strerror(EISDIR));
+  if (S_ISDIR(info.st_mode)) throw FileError(FileError::DIRECTORY, std::strerror(EISDIR));
   if (!S_ISREG(info.st_mode))
-    throw FileError(FileError::REFUSED, std::string("Not a regular file (") + kindOf(info.st_mode) + ")");
-  if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) tooLarge(maxBytes);
+    throw FileError(FileError::NOT_REGULAR, std::string("Not a regular file (") + kindOf(info.st_mode) + ")");
+  if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    tooLarge(maxBytes, static_cast<unsigned long long>(info.st_size));
+  }
 
   // The size is a hint only: the file may grow or shrink while it is read, so
   // the cap is checked on what is really read.
@@ -60,7 +62,7 @@ std::string readRegularFile(const std::string& path, size_t maxBytes) {
       unreadable(errno);
     }
     if (n == 0) break;
-    if (static_cast<size_t>(n) > maxBytes - data.size()) tooLarge(maxBytes);
+    if (static_cast<size_t>(n) > maxBytes - data.size()) tooLarge(maxBytes, data.size() + static_cast<size_t>(n));
     data.append(buf, static_cast<size_t>(n));
   }
   return data;

@@ -16,13 +16,18 @@
 class FileError : public std::runtime_error {
  public:
   enum Kind {
-    UNREADABLE,  // open or read failed: missing, no permission, I/O error
-    REFUSED,     // opened, but not a regular file or above the size cap
+    UNREADABLE,   // open or read failed: missing, no permission, I/O error
+    DIRECTORY,    // opened, and refused: a directory,
+    NOT_REGULAR,  // a FIFO, a device or a socket,
+    TOO_LARGE,    // or a file above the size cap
   };
   // what() is the cause alone, e.g. "No such file or directory",
   // "Not a regular file (a FIFO)", "File too large (more than 1048576 bytes)".
-  FileError(Kind kind, const std::string& cause) : std::runtime_error(cause), kind(kind) {}
+  FileError(Kind kind, const std::string& cause, unsigned long long bytes = 0)
+      : std::runtime_error(cause), kind(kind), bytes(bytes) {}
+  bool refused() const { return kind != UNREADABLE; }
   Kind kind;
+  unsigned long long bytes;  // TOO_LARGE: its size, or what was read of it before the cap
 };
 
 // The whole contents of the regular file at path, at most maxBytes of it.

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr std::string_view kMagic = "quibbleton-replay";
-constexpr float kMaxFrameTime = 1.0f / 15.0f;  // the frame clock's clamp
 
 std::string shortest(float value) {
   char buf[32];
@@ -93,8 +92,8 @@ ReplayFrame parseFrame(size_t line, const std::vector<std::string_view>& t) {
   if (t[1] != "-") {
     float value = 0;
     if (!number(t[1], value)) refuse(line, "frame time \"" + shown(t[1]) + "\" is not a number");
-    if (!(value >= 0.0f && value <= kMaxFrameTime)) {
-      refuse(line, "frame time " + shown(t[1]) + " is out of range (0 to " + shortest(kMaxFrameTime) + ")");
+    if (!(value >= 0.0f && value <= Time::kMaxFrameTime)) {
+      refuse(line, "frame time " + shown(t[1]) + " is out of range (0 to " + shortest(Time::kMaxFrameTime) + ")");
     }
     frame.frameTime = value;
   }

@@ -4,11 +4,6 @@
 
 Time* Time::instance = nullptr;
 
-namespace {
-// The longest frame the game admits; a longer pause (a menu, a stall) counts as this.
-constexpr float kMaxFrameTime = 1.0f / 15.0f;
-}  // namespace
-
 Time::Time(Clock clock) : clock_(std::move(clock)) {
   instance = this;
   lastTicks = clock_.ticks();

@@ -15,6 +15,10 @@ class Time {
  public:
   static Time* instance;  // a start-up service: never null in game code (screen.h)
 
+  // The longest frame the game admits; a longer pause (a menu, a stall)
+  // counts as this.
+  static constexpr float kMaxFrameTime = 1.0f / 15.0f;
+
   // Takes the first tick sample from the clock.
   explicit Time(Clock clock = {});
   virtual ~Time();

@@ -1,6 +1,17 @@
-# Helpers of the actors' cases, sourced after harness.sh: start the game and
-# its first level, and look at the particles on screen.
+# Helpers of the actors' cases, sourced after harness.sh: choose the level,
+# start the game and its first level, and look at the particles on screen.
 source "$(dirname "$0")/flow_helpers.sh"
+
+# actors_use_level NAME: the level kept in levels/NAME.txt beside these
+# helpers becomes the only level of the game's data ($QB_WORK/data/map1.txt),
+# so it heads the level list. The cases and record_mix.sh share the scenes.
+ACTORS_LEVELS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/levels
+actors_use_level() {
+  local level="$ACTORS_LEVELS/$1.txt"
+  [ -f "$level" ] || qb_fail "no level $level"
+  rm -f "$QB_WORK"/data/map*.txt
+  cp "$level" "$QB_WORK/data/map1.txt"
+}
 
 # actors_start_level [KEY...]: starts the game, chooses "Play" and the first
 # level of the list (the level $ACTORS_LEVEL, counted from 1, if set), and

@@ -5,24 +5,7 @@
 # sparks. With QB_KEEP_SHOT=<file> the screenshot is kept there.
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/actors_helpers.sh"
-rm -f "$QB_WORK"/data/map*.txt
-cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
-====================
-=                  =
-=                  =
-=                  =
-=                  =
-=         x        =
-=                  =
-=        @x  x     =
-=                  =
-=         x        =
-=                  =
-=                  =
-=                  =
-=                  =
-====================
-LEVEL
+actors_use_level chain
 qb_start_x
 actors_start_level space  # fire held from the first frame
 # The baseline is the first picture of play the case saw: the hero and the

@@ -6,24 +6,7 @@
 # against the wall keeps the hero within reach.
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/actors_helpers.sh"
-rm -f "$QB_WORK"/data/map*.txt
-cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
-====================
-=                  =
-=                  =
-=                  =
-=                  =
-=        =         =
-=        =         =
-=       @=x        =
-=        =         =
-=        =         =
-=                  =
-=                  =
-=                  =
-=                  =
-====================
-LEVEL
+actors_use_level lone_enemy
 qb_start_x
 actors_start_level Right space  # against the wall, fire held, from the first frame
 qb_wait_stdout "add message text=Well done!" 90

@@ -2,24 +2,7 @@
 # Over!" once, and the level goes on.
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/actors_helpers.sh"
-rm -f "$QB_WORK"/data/map*.txt
-cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
-====================
-=                  =
-=                  =
-=                  =
-=                  =
-=      xxxxx       =
-=      x   x       =
-=      x @ x       =
-=      x   x       =
-=      xxxxx       =
-=                  =
-=                  =
-=                  =
-=                  =
-====================
-LEVEL
+actors_use_level ringed
 qb_start_x
 actors_start_level
 qb_wait_stdout "add message text=Game Over!" 60

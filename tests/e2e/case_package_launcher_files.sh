@@ -6,11 +6,7 @@
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/flow_helpers.sh"
 source "$(dirname "$0")/package_helpers.sh"
-launcher=$(pkg_install)
-qb_use_installed "$launcher"
-qb_start_x
-levels=$(find "$QB_WORK/prefix/share/games/quibbleton/data" -name 'map?.txt' | wc -l)
-[ "$levels" -ge 1 ] || qb_fail "no levels installed"
+pkg_start_installed
 
 # No video: not a sound problem, so no second start; the status is the
 # game's. The log is replaced: nothing of an earlier run stays in it.
@@ -18,7 +14,7 @@ mkdir -p "$(dirname "$QB_LOG")"
 echo "a line of an earlier run" >"$QB_LOG"
 status=0
 (cd "$QB_WORK/elsewhere" && XDG_STATE_HOME="$QB_WORK/state" XDG_CONFIG_HOME="$QB_WORK/no-config" \
-  XDG_DATA_HOME="$QB_WORK/no-data" SDL_VIDEODRIVER=nosuch "$launcher" \
+  XDG_DATA_HOME="$QB_WORK/no-data" SDL_VIDEODRIVER=nosuch "$PKG_LAUNCHER" \
   >"$QB_WORK/direct.out" 2>&1 </dev/null) || status=$?
 [ "$status" = 1 ] || qb_fail "status $status without video, expected 1"
 grep -qxF "Error: Couldn't initialize SDL" "$QB_LOG" || qb_fail "no error line in the log: $(cat "$QB_LOG")"
@@ -36,7 +32,7 @@ printf '=====\n=@ x=\n=====\n' >"$QB_WORK/share/quibbleton/levels/map1.txt"
 qb_start_game "${FLOW_GAME_ENV[@]}" XDG_CONFIG_HOME="$QB_WORK/config" XDG_DATA_HOME="$QB_WORK/share"
 qb_wait_window
 flow_wait_menu
-pkg_expect_level_list $((levels + 1))
+pkg_expect_level_list $((PKG_LEVELS + 1))
 qb_key Escape  # unbound now: the list stays (else the q below would quit)
 qb_key q       # back to the main menu
 flow_wait_region 170 196 300 28 '(( max < 90 ))'
@@ -48,7 +44,7 @@ grep -q 'keycode = 27' "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" 
 
 # From a terminal the console stays on the terminal and no log is written.
 rm -f "$QB_LOG"
-script -qec "cd '$QB_WORK/elsewhere' && XDG_STATE_HOME='$QB_WORK/state' XDG_CONFIG_HOME=/nonexistent SDL_VIDEODRIVER=nosuch '$launcher'" \
+script -qec "cd '$QB_WORK/elsewhere' && XDG_STATE_HOME='$QB_WORK/state' XDG_CONFIG_HOME=/nonexistent SDL_VIDEODRIVER=nosuch '$PKG_LAUNCHER'" \
   "$QB_WORK/terminal.out" >/dev/null 2>&1 </dev/null || true
 grep -qF "Error: Couldn't initialize SDL" "$QB_WORK/terminal.out" || qb_fail "nothing on the terminal: $(cat "$QB_WORK/terminal.out")"
 [ ! -e "$QB_LOG" ] || qb_fail "a log was written although the game ran in a terminal"

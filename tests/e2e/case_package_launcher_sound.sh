@@ -6,11 +6,7 @@
 source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/flow_helpers.sh"
 source "$(dirname "$0")/package_helpers.sh"
-launcher=$(pkg_install)
-qb_use_installed "$launcher"
-qb_start_x
-levels=$(find "$QB_WORK/prefix/share/games/quibbleton/data" -name 'map?.txt' | wc -l)
-[ "$levels" -ge 1 ] || qb_fail "no levels installed"
+pkg_start_installed
 
 # An audio driver that cannot start: the game stops, the launcher starts it
 # again with the dummy driver, and the game plays.
@@ -19,7 +15,7 @@ qb_wait_stderr "Error: SDL_Init ERROR" 30
 qb_wait_stderr "$PKG_SILENT_LINE" 10
 qb_expect_window "$QB_TITLE" 640 480
 flow_wait_menu
-pkg_expect_level_list "$levels"
+pkg_expect_level_list "$PKG_LEVELS"
 qb_term
 qb_wait_stdout "Unhandled exception: quitting" 10
 qb_wait_exit 10

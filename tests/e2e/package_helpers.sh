@@ -15,6 +15,18 @@ pkg_install() {
   echo "$QB_WORK/prefix/games/quibbleton"
 }
 
+# pkg_start_installed: installs this build (pkg_install), has qb_start_game
+# run it from there (qb_use_installed) and starts X. Sets PKG_LAUNCHER to the
+# installed launcher and PKG_LEVELS to how many levels were installed (one at
+# least).
+pkg_start_installed() {
+  PKG_LAUNCHER=$(pkg_install)
+  qb_use_installed "$PKG_LAUNCHER"
+  qb_start_x
+  PKG_LEVELS=$(find "$QB_WORK/prefix/share/games/quibbleton/data" -name 'map?.txt' | wc -l)
+  [ "$PKG_LEVELS" -ge 1 ] || qb_fail "no levels installed"
+}
+
 # pkg_expect_level_list N: from the main menu (keys are read), opens the level
 # list and checks that it shows N names, one a line of the menu: lines 0 to
 # N-1 have text, line N has none. Lines are 32 px apart from y = 132.

@@ -10,6 +10,8 @@
 #   crowd  four enemies touch the hero, which holds fire: they are tagged in
 #          the same frame and burst together, over the hero;
 #   map1   the first shipped level, fire held.
+# The chain and crowd levels are kept in levels/, beside the actors' cases
+# that play them too.
 # Each records until the level is cleared or the hero is out of energy, and
 # three seconds more.
 # OUT.raw keeps the recording (44100 Hz, signed 16-bit, stereo).
@@ -18,46 +20,7 @@ source "$(dirname "$0")/actors_helpers.sh"
 scene=${3:-chain}
 keep=${4:-}
 case $scene in
-  chain)
-    rm -f "$QB_WORK"/data/map*.txt
-    cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
-====================
-=                  =
-=                  =
-=                  =
-=                  =
-=         x        =
-=                  =
-=        @x  x     =
-=                  =
-=         x        =
-=                  =
-=                  =
-=                  =
-=                  =
-====================
-LEVEL
-    ;;
-  crowd)
-    rm -f "$QB_WORK"/data/map*.txt
-    cat >"$QB_WORK/data/map1.txt" <<'LEVEL'
-====================
-=                  =
-=                  =
-=                  =
-=                  =
-=         x        =
-=        x@x       =
-=         x        =
-=                  =
-=                  =
-=                  =
-=                  =
-=                  =
-=                  =
-====================
-LEVEL
-    ;;
+  chain|crowd) actors_use_level "$scene" ;;
   map1) ;;
   *) echo "unknown scene $scene" >&2; exit 2 ;;
 esac
