@@ -4,10 +4,10 @@
 #pragma once
 
 #include "actors_world.h"
+#include "tileroute.h"
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <vector>
 
@@ -18,9 +18,7 @@ namespace actors {
 // one until it starts to shake, run from every shaking enemy and fresh burst,
 // and pick up the fragments once the sparks are gone.
 
-struct Tile {
-  int c, r;
-};
+using tiles::Tile;
 
 class Autopilot {
  public:
@@ -241,41 +239,12 @@ class Autopilot {
     return {32.0f * static_cast<float>(t.c), 32.0f * static_cast<float>(t.r)};
   }
 
-  // Breadth-first over the floor to the nearest goal tile; empty when none
-  // can be reached.
-  template <class Goal>
-  std::vector<Tile> route(Tile start, Goal isGoal) const {
-    return route(start, isGoal, [](Tile) { return true; });
-  }
-  template <class Goal, class Open>
-  std::vector<Tile> route(Tile start, Goal isGoal, Open open) const {
+  // Breadth-first over the floor (every tile but the walls) to the nearest
+  // goal tile; empty when none can be reached.
+  template <class Goal, class Open = tiles::AnyTile>
+  std::vector<Tile> route(Tile start, Goal isGoal, Open open = {}) const {
     const Map& m = *Map::instance;
-    std::vector<int> from(static_cast<size_t>(m.width * m.height), -1);
-    std::deque<Tile> queue{start};
-    from[index(start.c, start.r)] = static_cast<int>(index(start.c, start.r));
-    int found = -1;
-    while (!queue.empty()) {
-      const Tile t = queue.front();
-      queue.pop_front();
-      if (isGoal(t)) {
-        found = static_cast<int>(index(t.c, t.r));
-        break;
-      }
-      const Tile next[4] = {{t.c + 1, t.r}, {t.c - 1, t.r}, {t.c, t.r + 1}, {t.c, t.r - 1}};
-      for (const Tile n : next) {
-        if (!walkable(n.c, n.r) || from[index(n.c, n.r)] >= 0 || !open(n)) continue;
-        from[index(n.c, n.r)] = static_cast<int>(index(t.c, t.r));
-        queue.push_back(n);
-      }
-    }
-    std::vector<Tile> path;
-    if (found < 0) return path;
-    for (int i = found;; i = from[static_cast<size_t>(i)]) {
-      path.push_back({i % m.width, i / m.width});
-      if (i == from[static_cast<size_t>(i)]) break;
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
+    return tiles::route(m.width, m.height, [this](int c, int r) { return walkable(c, r); }, start, isGoal, open);
   }
 
   // Along the first straight run of the path: the main axis toward the run's

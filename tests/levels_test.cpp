@@ -5,6 +5,7 @@
 #include "actors_world.h"
 
 #include "texturemanager.h"
+#include "tileroute.h"
 #include "view.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +122,7 @@ TEST(ShippedLevels, EachIsClosedByWallsHasOneHeroAndOnlyLevelCharacters) {
 // time ago (the objects on screen; an enemy's state only by its image),
 // remembers what it saw, holds each key for a few frames at least, and errs.
 
-struct Tile {
-  int c, r;
-};
+using tiles::Tile;
 struct Point {
   float x, y;  // a position (top-left of an image)
 };
@@ -427,41 +426,12 @@ class Pilot {
   }
   bool danger(float px, float py) const { return clearance(px, py) < kSafe; }
 
-  // Breadth-first over the floor to the nearest goal tile; empty when none
-  // can be reached.
-  template <class Goal>
-  std::vector<Tile> route(Tile start, Goal isGoal) const {
-    return route(start, isGoal, [](Tile) { return true; });
-  }
-  template <class Goal, class Open>
-  std::vector<Tile> route(Tile start, Goal isGoal, Open open) const {
+  // Breadth-first over what it takes for floor (see walkable) to the nearest
+  // goal tile; empty when none can be reached.
+  template <class Goal, class Open = tiles::AnyTile>
+  std::vector<Tile> route(Tile start, Goal isGoal, Open open = {}) const {
     const Map& m = *Map::instance;
-    std::vector<int> from(static_cast<size_t>(m.width * m.height), -1);
-    std::deque<Tile> queue{start};
-    from[index(start.c, start.r)] = static_cast<int>(index(start.c, start.r));
-    int found = -1;
-    while (!queue.empty()) {
-      const Tile t = queue.front();
-      queue.pop_front();
-      if (isGoal(t)) {
-        found = static_cast<int>(index(t.c, t.r));
-        break;
-      }
-      const Tile next[4] = {{t.c + 1, t.r}, {t.c - 1, t.r}, {t.c, t.r + 1}, {t.c, t.r - 1}};
-      for (const Tile n : next) {
-        if (!walkable(n.c, n.r) || from[index(n.c, n.r)] >= 0 || !open(n)) continue;
-        from[index(n.c, n.r)] = static_cast<int>(index(t.c, t.r));
-        queue.push_back(n);
-      }
-    }
-    std::vector<Tile> path;
-    if (found < 0) return path;
-    for (int i = found;; i = from[static_cast<size_t>(i)]) {
-      path.push_back({i % m.width, i / m.width});
-      if (i == from[static_cast<size_t>(i)]) break;
-    }
-    std::reverse(path.begin(), path.end());
-    return path;
+    return tiles::route(m.width, m.height, [this](int c, int r) { return walkable(c, r); }, start, isGoal, open);
   }
 
   // Along the first straight run of the path: the main axis toward the run's
