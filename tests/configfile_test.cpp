@@ -12,7 +12,6 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -34,13 +33,6 @@ std::string dump(const ConfigNode& n) {
     s += "]";
   }
   return s;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // Loads text held in memory; returns what load printed.
@@ -456,7 +448,7 @@ TEST(ConfigFile, SaveReplacesTheFileAndLeavesNoTemporary) {
   ASSERT_TRUE(ok);
   ASSERT_TRUE(file.setValue("input.up.keycode", "274"));
   file.save();
-  EXPECT_EQ(readFile(path), file.toText());
+  EXPECT_EQ(slurp(path), file.toText());
   EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
 
   ConfigFile again(path.string());
@@ -480,7 +472,7 @@ TEST(ConfigFile, SaveFailureLeavesTheOldFileIntact) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path.string() + ".tmp\": Is a directory");
   }
-  EXPECT_EQ(readFile(path), "old contents");
+  EXPECT_EQ(slurp(path), "old contents");
   EXPECT_TRUE(std::filesystem::is_directory(path.string() + ".tmp"));  // not ours to remove
 
   // The target itself a non-empty directory: the rename fails, the temporary goes.
@@ -531,13 +523,13 @@ TEST(ConfigFile, SaveRefusesATreeTheFormatCannotExpress) {
       EXPECT_EQ(std::string(e.what()),
                 "Cannot write \"" + path.string() + "\": the configuration holds text the file format cannot express");
     }
-    EXPECT_EQ(readFile(path), "old contents");
+    EXPECT_EQ(slurp(path), "old contents");
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
   }
   ConfigFile comment(path.string());
   comment.root.addChild(ConfigNode::COMMENT, "line\nbreak");
   EXPECT_THROW(comment.save(), std::runtime_error);
-  EXPECT_EQ(readFile(path), "old contents");
+  EXPECT_EQ(slurp(path), "old contents");
 }
 
 // Nested sections "s{...s{v=1}...}", depth deep.

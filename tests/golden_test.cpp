@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,13 +47,6 @@ std::string goldenPath(const std::string& name) {
 }
 
 std::string fixturePath(const std::string& file) { return std::string(QB_SOURCE_DIR) + "/tests/fixtures/" + file; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void dumpState(int frame) {
   const char* want = std::getenv("QB_GOLDEN_DUMP");
@@ -193,7 +185,7 @@ TEST(GoldenCrowd, StackedChainPlaysFrameForFrameAsRecorded) {
   constexpr int kTagFrame = 1450;  // about 23 s: the crowd has converged
   std::srand(1);
   World w({sourceDataDir(), true});
-  w.load(readFile(fixturePath("crowd_chain.txt")));
+  w.load(slurp(fixturePath("crowd_chain.txt")));
   ASSERT_EQ(enemyCount, 20);
   const Trace run = playTrace(w, [&](int frame) {
     if (frame != kTagFrame) return;

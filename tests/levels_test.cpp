@@ -16,11 +16,9 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +26,6 @@ using actors::World;
 using State = Enemy1::State;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -73,7 +64,7 @@ TEST(ShippedLevels, AtLeastEightInOrderOfPlay) {
 TEST(ShippedLevels, EachIsClosedByWallsHasOneHeroAndOnlyLevelCharacters) {
   for (const std::string& name : shippedLevels()) {
     SCOPED_TRACE(name);
-    const std::string text = readFile(sourceDataDir() + "/" + name);
+    const std::string text = slurp(sourceDataDir() + "/" + name);
     ASSERT_EQ(text.find('\r'), std::string::npos) << "plain line feeds";
     const std::vector<std::string> lines = splitLines(text);
     ASSERT_GE(lines.size(), 3u);

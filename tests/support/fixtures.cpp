@@ -4,8 +4,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 std::string sourceDataDir() { return std::string(QB_SOURCE_DIR) + "/data"; }
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 TempDir::TempDir() {
   std::random_device rd;

@@ -1,5 +1,5 @@
 // Shared test support: the headless services over the shipped data,
-// temporary directories and console capture.
+// temporary directories, reading files back and console capture.
 #pragma once
 
 #include "headless.h"
@@ -14,6 +14,9 @@
 
 // The shipped data directory of the source tree.
 std::string sourceDataDir();
+
+// A whole file, or "" when it cannot be read.
+std::string slurp(const std::filesystem::path& p);
 
 // A fresh empty directory, removed with everything in it at the end.
 class TempDir {

@@ -5,16 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 Outcome runProgram(const TempDir& dir, const Launch& launch) {
   const std::filesystem::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";

@@ -17,9 +17,6 @@ struct Outcome {
   bool stopped = false;  // it overran its time and was sent the stop signal
 };
 
-// A whole file, or "" when it cannot be read.
-std::string slurp(const std::filesystem::path& p);
-
 // Every member has a default (the {} ones too), so a designated initializer
 // names only what it changes.
 struct Launch {
