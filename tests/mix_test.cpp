@@ -121,56 +121,28 @@ MixLevels mix(const std::vector<Play>& plays, int volume) {
 
 double dbfs(int peak) { return peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -999.0; }
 
+// The sound-mix recorder's scenes (tests/e2e/record_mix.sh), from the same
+// level files:
+//   chain  the hero holds fire beside an enemy while three more creep in; the
+//          first burst sets them off, and the hero stands in the sparks of
+//          all four;
+//   crowd  four enemies touch the hero: tagged in the same frame, they burst
+//          in the same frame, and four explosions start on the same sample
+//          over a hero hit by hundreds of sparks.
 struct Scene {
-  const char* name;
-  const char* level;
-  long bursts;  // at least this many enemies burst before it is over
+  const char* name;  // tests/e2e/levels/<name>.txt
+  long bursts;       // at least this many enemies burst before it is over
 };
 
-// The hero holds fire beside an enemy while three more creep in; the first
-// burst sets them off, and the hero stands in the sparks of all four.
-const char* const kChain =
-    "====================\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=         x        =\n"
-    "=                  =\n"
-    "=        @x  x     =\n"
-    "=                  =\n"
-    "=         x        =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "====================\n";
-
-// Four enemies touch the hero: tagged in the same frame, they burst in the
-// same frame, and four explosions start on the same sample over a hero hit
-// by hundreds of sparks.
-const char* const kCrowd =
-    "====================\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=         x        =\n"
-    "=        x@x       =\n"
-    "=         x        =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "=                  =\n"
-    "====================\n";
+std::string sceneLevel(const Scene& scene) {
+  return slurp(std::string(QB_SOURCE_DIR) + "/tests/e2e/levels/" + scene.name + ".txt");
+}
 
 class BusyMix : public testing::TestWithParam<Scene> {};
 
 TEST_P(BusyMix, DoesNotClipAtTheDefaultVolume) {
   World w;
-  w.load(GetParam().level);
+  w.load(sceneLevel(GetParam()));
   const std::vector<Play> plays = playAndNote(w, 60 * 1000 / int(World::kFrameMs));
   auto count = [&](const char* name) {
     const Mix_Chunk* chunk = SoundManager::instance->getSound(name);
@@ -198,7 +170,7 @@ TEST_P(BusyMix, DoesNotClipAtTheDefaultVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BusyMix,
-                         testing::Values(Scene{"chain", kChain, 3}, Scene{"crowd", kCrowd, 4}),
+                         testing::Values(Scene{"chain", 3}, Scene{"crowd", 4}),
                          [](const testing::TestParamInfo<Scene>& info) {
                            return std::string(info.param.name);
                          });
