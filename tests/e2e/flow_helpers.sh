@@ -12,29 +12,15 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
   FLOW_GAME_ENV=("ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0")
 fi
 
-# flow_window_origin: prints the window's top-left corner on the display ("X Y").
-flow_window_origin() {
-  local WIDTH= HEIGHT= X= Y= SCREEN= WINDOW=
-  eval "$(xdotool getwindowgeometry --shell "$QB_WID")"
-  echo "$X $Y"
-}
-
 # flow_shot FILE: a screenshot of the game's window only (640 x 480). The
 # format follows FILE's extension; the helpers below use uncompressed .ppm,
 # which is quicker to write and read on a busy machine than .png. One grab of
 # the display, cropped to the window as it is taken (grabbing the window
 # itself by id can hang in ImageMagick). With no window manager every window
-# of the game opens at the same place, so that is looked up once per case
-# (qb_wait_window notes it in QB_ORIGIN), from a window that answers.
+# of the game opens at the same place, which qb_wait_window notes in
+# QB_ORIGIN.
 flow_shot() {
-  local x= y= try=0
-  while [ -z "${QB_ORIGIN:-}" ]; do
-    read -r x y < <(flow_window_origin 2>/dev/null) || true
-    if [[ $x =~ ^[0-9]+$ && $y =~ ^[0-9]+$ ]]; then QB_ORIGIN="+$x+$y"; break; fi
-    try=$((try + 1))
-    [ "$try" -le 50 ] || qb_fail "the window's place could not be read"
-    sleep 0.1
-  done
+  [ -n "${QB_ORIGIN:-}" ] || qb_window
   import -silent -window root -crop "640x480$QB_ORIGIN" +repage -depth 8 "$1"
 }
 
@@ -53,7 +39,7 @@ flow_pixel() {
 # '(( r > 200 && g < 60 ))'.
 flow_wait_pixel() {
   local px=$1 py=$2 test=$3 timeout=${4:-30} start=$SECONDS r g b
-  [ -n "$QB_WID" ] || qb_wait_window
+  qb_window
   while :; do
     qb_running || qb_fail "the game ended while waiting for ($px, $py) to pass: $test"
     read -r r g b < <(flow_pixel "$px" "$py")
@@ -104,7 +90,7 @@ flow_region_count() {
 # something the previous screen does not show.
 flow_wait_region() {
   local rx=$1 ry=$2 rw=$3 rh=$4 test=$5 timeout=${6:-30} start=$SECONDS max
-  [ -n "$QB_WID" ] || qb_wait_window
+  qb_window
   while :; do
     qb_running || qb_fail "the game ended while waiting for ${rw}x${rh}+$rx+$ry to pass: $test"
     max=$(flow_region_max "$rx" "$ry" "$rw" "$rh")
@@ -119,7 +105,7 @@ flow_wait_region() {
 # e.g. '(( n > 100 ))'.
 flow_wait_count() {
   local rx=$1 ry=$2 rw=$3 rh=$4 fx=$5 test=$6 timeout=${7:-30} start=$SECONDS n
-  [ -n "$QB_WID" ] || qb_wait_window
+  qb_window
   while :; do
     qb_running || qb_fail "the game ended while waiting for ${rw}x${rh}+$rx+$ry to pass: $test"
     n=$(flow_region_count "$rx" "$ry" "$rw" "$rh" "$fx")

@@ -227,12 +227,36 @@ qb_expect_empty() {
   [ ! -s "$1" ] || qb_fail "$(basename "$1") is not empty"
 }
 
-# qb_wait_window [TIMEOUT=30]: waits for the game's window (found by its
-# title), sets QB_WID to its X window id and gives it the keyboard focus, once:
-# every later focus change would make SDL forget the keys held down.
+# The game's window, as SDL leaves it. Setting the video mode opens a window
+# and then replaces it with the one the game draws in, at the same place and
+# with the same title; on a loaded machine a search can find the first one
+# just before it goes. So a window counts only while it answers, and one that
+# has gone is looked up again.
+
+# qb_find_window: looks the game's window up by its title. The first that
+# answers becomes QB_WID and gets the keyboard focus, and its place on the
+# display is noted in QB_ORIGIN. Status 1 when none answers.
+qb_find_window() {
+  local id X Y WIDTH HEIGHT SCREEN WINDOW
+  for id in $(xdotool search --name "^${QB_TITLE}\$" 2>/dev/null); do
+    X= Y=
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    [[ $X =~ ^[0-9]+$ && $Y =~ ^[0-9]+$ ]] || continue
+    QB_WID=$id
+    QB_ORIGIN="+$X+$Y"  # where every window of the game opens (no window manager)
+    xdotool windowfocus "$QB_WID" 2>/dev/null || true  # it may be gone already
+    return 0
+  done
+  return 1
+}
+
+# qb_wait_window [TIMEOUT=30]: waits for the game's window and gives it the
+# keyboard focus (qb_find_window). Once per window: every later focus change
+# would make SDL forget the keys held down.
 qb_wait_window() {
   local timeout=${1:-30} waited=0 retried=
-  until QB_WID=$(xdotool search --name "^${QB_TITLE}\$" 2>/dev/null | head -n 1) && [ -n "$QB_WID" ]; do
+  QB_WID=
+  until qb_find_window; do
     if ! qb_running; then
       # On a heavily loaded machine SDL now and then fails to open the X
       # display that is plainly there (the cause is not known); the start
@@ -251,14 +275,17 @@ qb_wait_window() {
     waited=$((waited + 1))
     [ "$waited" -le $((timeout * 10)) ] || qb_fail "no window within ${timeout}s"
   done
-  xdotool windowfocus "$QB_WID" 2>/dev/null || true  # it may be gone already
-  if [ -z "${QB_ORIGIN:-}" ]; then
-    local X= Y= WIDTH= HEIGHT= SCREEN= WINDOW=
-    if eval "$(xdotool getwindowgeometry --shell "$QB_WID" 2>/dev/null)" &&
-       [[ $X =~ ^[0-9]+$ && $Y =~ ^[0-9]+$ ]]; then
-      QB_ORIGIN="+$X+$Y"  # where every window of the game opens (no window manager)
-    fi
+}
+
+# qb_window: makes sure QB_WID is the game's window as it is now: waits for
+# one if there is none yet, or looks it up again if the one noted has gone.
+qb_window() {
+  if [ -n "$QB_WID" ] && xdotool getwindowgeometry "$QB_WID" >/dev/null 2>&1; then return 0; fi
+  if [ -n "$QB_WID" ]; then
+    qb_running || qb_fail "the game ended and its window with it"
+    echo "run $QB_RUN: window $QB_WID has gone; looking the game's window up again" >&2
   fi
+  qb_wait_window
 }
 
 # qb_expect_no_window: no window of the game exists on the display.
@@ -278,7 +305,7 @@ qb_window_geometry() {
 # qb_expect_window TITLE WIDTH HEIGHT: waits for the window, then checks its
 # title and its size.
 qb_expect_window() {
-  [ -n "$QB_WID" ] || qb_wait_window
+  qb_window
   local name size
   name=$(xdotool getwindowname "$QB_WID")
   [ "$name" = "$1" ] || qb_fail "window title '$name', expected '$1'"
@@ -293,7 +320,7 @@ qb_expect_window() {
 # machine), so the default hold spans many frames.
 qb_key() {
   local key=$1 hold=${2:-0.5}
-  [ -n "$QB_WID" ] || qb_wait_window
+  qb_window
   xdotool keydown "$key"
   sleep "$hold"
   xdotool keyup "$key"
