@@ -46,10 +46,9 @@ constexpr bool tooLarge(size_t width, size_t height) {
 constexpr int64_t kMaxFileBytes = 3 * kMaxTiles;
 
 // Whether a path below the data directory matches the pattern, searched
-// anywhere in "data/<path>": it ends in
-// "ma", any number of 'p', one byte of any kind (a line end too, which
-// std::regex's '.' would not match), and ".txt". "data/" in front of the path
-// cannot change the answer.
+// anywhere in "data/<path>": it ends in "ma", any number of 'p', one byte of
+// any kind (a line end too, which std::regex's '.' would not match), and
+// ".txt". "data/" in front of the path cannot change the answer.
 bool listed(std::string_view path);
 
 // The lines of a level file one at a time, without their line ends (views
