@@ -16,6 +16,7 @@ ACTORS_LEVEL=$level actors_start_level
 [[ $QB_ORIGIN =~ ^\+([0-9]+)\+([0-9]+)$ ]] || qb_fail "no window origin: $QB_ORIGIN"
 args=(--origin "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" --seed "$seed" --cap "$cap")
 [ -z "$shots" ] || args+=(--shots "$QB_WORK/shot")
+[ -z "${QB_SCREEN_TRACE:-}" ] || args+=(--trace "$QB_SCREEN_TRACE")
 line=$("$player" "${args[@]}") || qb_fail "the screen player failed: $line"
 name=$(cd "$QB_WORK/data" && ls map?.txt | sed -n "${level}p" | sed 's/\.txt$//')
 echo "$name seed $seed: ${line#screen: }"

@@ -57,7 +57,8 @@ struct Percept {
   double t = 0.0;
   int vx = 0, vy = 0;  // the view
   bool heroSeen = false;
-  Point hero{};
+  Point hero{};         // where the ball is, or (hidden under a pile) should be
+  float hvx = 0.0f, hvy = 0.0f;  // and how fast it goes
   std::vector<Body> enemies;
   std::vector<Point> sparks;
   std::vector<Point> fragments;
@@ -572,6 +573,7 @@ int main(int argc, char** argv) {
   unsigned seed = 1;
   double cap = 120.0;
   std::string shots;
+  std::string trace;  // PREFIX.log: one line per decision; PREFIX-NN.ppm: the last pictures
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--read" && i + 1 < argc) return readOne(argv[i + 1], i + 2 < argc ? argv[i + 2] : nullptr);
@@ -585,6 +587,8 @@ int main(int argc, char** argv) {
       cap = std::atof(argv[++i]);
     } else if (a == "--shots" && i + 1 < argc) {
       shots = argv[++i];
+    } else if (a == "--trace" && i + 1 < argc) {
+      trace = argv[++i];
     } else {
       std::fprintf(stderr, "usage: screen_player --origin X Y [--seed N] [--cap S] [--shots PREFIX] | --read FILE.ppm [OUT.ppm]\n");
       return 2;
@@ -612,6 +616,14 @@ int main(int argc, char** argv) {
   std::vector<Body> memory;  // enemies seen, where they were last seen
   std::vector<std::pair<Point, double>> bursts;
   sight::Picture pic, busiest;
+  std::deque<sight::Picture> recent;  // every fifth picture, for --trace
+  int grabs = 0;
+  FILE* log = trace.empty() ? nullptr : std::fopen((trace + ".log").c_str(), "w");
+  auto dump = [&] {
+    if (trace.empty()) return;
+    for (size_t n = 0; n < recent.size(); ++n) sight::savePpm(trace + "-" + std::to_string(100 + n) + ".ppm", recent[n]);
+    if (log != nullptr) std::fclose(log);
+  };
   int busiestSparks = -1;
   int lastGridX = -1, lastGridY = -1;
   int zeroes = 0;
@@ -636,6 +648,10 @@ int main(int argc, char** argv) {
       if (screen.grab(pic)) {
         const double tp = now();
         const sight::Glance g = sight::read(pic, lastGridX, lastGridY);
+        if (!trace.empty() && grabs++ % 5 == 0) {
+          recent.push_back(pic);
+          while (recent.size() > 16) recent.pop_front();
+        }
         if (g.gridKnown) {
           lastGridX = g.gridX;
           lastGridY = g.gridY;
@@ -655,7 +671,28 @@ int main(int argc, char** argv) {
           const float vx = static_cast<float>(p.vx), vy = static_cast<float>(p.vy);
           p.heroSeen = g.heroSeen;
           p.hero = {g.heroX + vx, g.heroY + vy};
-          if (!g.heroSeen && !seen.empty()) p.hero = seen.back().hero;
+          if (!seen.empty()) {
+            const Percept& before = seen.back();
+            const float dt = static_cast<float>(tp - before.t);
+            if (g.heroSeen && before.heroSeen && dt > 0.0f) {
+              p.hvx = std::clamp((p.hero.x - before.hero.x) / dt, -400.0f, 400.0f);
+              p.hvy = std::clamp((p.hero.y - before.hero.y) / dt, -400.0f, 400.0f);
+            } else {
+              // Out of sight (under the enemies that follow it): where the
+              // keys held since should have taken it.
+              p.hvx = before.hvx;
+              p.hvy = before.hvy;
+              Point at = before.hero;
+              const float step = 1.0f / 60.0f;
+              for (float s = 0.0f; s < dt; s += step) {
+                p.hvx = ahead(p.hvx, held.left, held.right, step);
+                p.hvy = ahead(p.hvy, held.up, held.down, step);
+                at.x += p.hvx * step;
+                at.y += p.hvy * step;
+              }
+              if (!g.heroSeen) p.hero = at;
+            }
+          }
           for (const sight::Seen& e : g.enemies) {
             for (int n = 0; n < e.count; ++n) p.enemies.push_back({e.x + vx, e.y + vy, e.look});
           }
@@ -676,6 +713,7 @@ int main(int argc, char** argv) {
           // The end, as the screen tells it.
           if (p.message && p.energy > 0) {
             std::printf("screen: cleared after %.1f s, energy %d\n", tp, p.energy);
+            dump();
             if (!shots.empty()) sight::savePpm(shots + "-busiest.ppm", busiest);
             return 0;
           }
@@ -683,6 +721,7 @@ int main(int argc, char** argv) {
             if (zeroes++ == 0) deathAt = tp;
             if (zeroes >= 3) {
               std::printf("screen: died at %.1f s\n", deathAt);
+              dump();
               if (!shots.empty()) sight::savePpm(shots + "-busiest.ppm", busiest);
               return 0;
             }
@@ -716,17 +755,8 @@ int main(int argc, char** argv) {
       // Its own ball: its speed from the pictures before, then ahead by the
       // keys it knows it has pressed since.
       k.hero = p.hero;
-      k.hvx = k.hvy = 0.0f;
-      for (size_t j = i; j > 0; --j) {
-        if (seen[j].heroSeen && seen[j - 1].heroSeen) {
-          const float dt = static_cast<float>(seen[j].t - seen[j - 1].t);
-          k.hvx = (seen[j].hero.x - seen[j - 1].hero.x) / dt;
-          k.hvy = (seen[j].hero.y - seen[j - 1].hero.y) / dt;
-          break;
-        }
-      }
-      k.hvx = std::clamp(k.hvx, -400.0f, 400.0f);
-      k.hvy = std::clamp(k.hvy, -400.0f, 400.0f);
+      k.hvx = p.hvx;
+      k.hvy = p.hvy;
       const float step = 1.0f / 60.0f;
       for (double s = p.t; s < t; s += step) {
         Keys at = held;
@@ -744,6 +774,14 @@ int main(int argc, char** argv) {
       for (const auto& b : bursts) k.bursts.push_back(b.first);
       k.fragments = p.fragments;
       const Keys want = pilot.decide(k);
+      if (log != nullptr) {
+        int n[3] = {};
+        for (const Body& b : k.enemies) ++n[static_cast<int>(b.look)];
+        std::fprintf(log, "%.2f age %.2f e %d hero %.0f %.0f v %.0f %.0f view %d %d happy %d tagged %d shaking %d sparks %zu bursts %zu frags %zu keys %c%c%c%c%c\n",
+                     t, t - p.t, p.energy, k.hero.x, k.hero.y, k.hvx, k.hvy, p.vx, p.vy, n[0], n[1], n[2], k.sparks.size(),
+                     k.bursts.size(), k.fragments.size(), want.up ? 'U' : '.', want.down ? 'D' : '.', want.left ? 'L' : '.',
+                     want.right ? 'R' : '.', want.fire ? 'F' : '.');
+      }
       if (!(want == held)) {
         // What it held before this change, for looking ahead.
         if (pressed.empty()) pressed.push_back({t - 1.0, held});
