@@ -149,12 +149,14 @@ int openOwnDirectory(const std::string& parent, const char* name, bool makeParen
   }
   const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   const int openError = errno;
+  struct stat info;
+  // A link to a directory fails as "not a directory": say which it is.
+  const bool link = fd < 0 && ::fstatat(parentFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
   ::close(parentFd);
   if (fd < 0) {
-    error = reason(path, openError);
+    error = reason(path, link ? ELOOP : openError);
     return -1;
   }
-  struct stat info;
   if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     error = path + " is not a directory of your own";
     ::close(fd);
