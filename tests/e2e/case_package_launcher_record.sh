@@ -1,0 +1,32 @@
+# A relative QUIBBLETON_RECORD through the installed launcher is taken from
+# where the player started it, with the installed files and with a player's
+# own (a run directory): the recording is there, whole, after the game
+# ends, nothing is written into the installed tree, and a relative
+# QUIBBLETON_REPLAY of it from there matches every recorded hash.
+source "$(dirname "$0")/harness.sh" "$@"
+source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/package_helpers.sh"
+pkg_start_installed
+mkdir -p "$QB_WORK/config/quibbleton"
+cp "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" "$QB_WORK/config/quibbleton/config.txt"
+installed() { (cd "$QB_WORK/prefix" && find . | sort); }
+before=$(installed)
+
+for files in installed own; do
+  player=()
+  if [ "$files" = own ]; then player=(XDG_CONFIG_HOME="$QB_WORK/config"); fi
+  recording="$QB_WORK/elsewhere/$files.replay"
+  pkg_start "record-$files" "${player[@]}" QUIBBLETON_RECORD="$files.replay"
+  pkg_wait_passes "$recording"
+  kill -TERM "$PKG_PID"
+  pkg_wait 30
+  [ "$PKG_STATUS" = 0 ] || qb_fail "record-$files: status $PKG_STATUS: $(cat "$PKG_OUT")"
+  tail -n 1 "$recording" | grep -qE '^end [0-9]+ [0-9a-f]{16} stop$' ||
+    qb_fail "record-$files: the recording is not whole: $(tail -n 2 "$recording")"
+  [ "$(installed)" = "$before" ] || qb_fail "record-$files: the installed tree changed: $(diff <(echo "$before") <(installed))"
+  pkg_run "replay-$files" "${player[@]}" QUIBBLETON_REPLAY="$files.replay"
+  [ "$PKG_STATUS" = 0 ] && grep -q 'every recorded hash matches$' "$QB_LOG" ||
+    qb_fail "replay-$files: status $PKG_STATUS: $(cat "$QB_LOG")"
+  echo "ok: a relative recording with the $files files lands where the player started"
+done
+qb_pass
