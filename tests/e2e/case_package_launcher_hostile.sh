@@ -12,7 +12,7 @@ source "$(dirname "$0")/package_helpers.sh"
 pkg_start_installed
 
 echo "not a directory" >"$QB_WORK/state-file"
-snapshot() { (cd "$QB_WORK" && find prefix elsewhere | sort); }
+snapshot() { pkg_installed_tree; find "$QB_WORK/elsewhere" | sort; }
 before=$(snapshot)
 
 # name | --closed or "" | what the launcher says (extended regex; "" when it

@@ -14,7 +14,7 @@ mkdir -p -m 700 "$own"
 # The player's own bindings: a copy of the installed ones, so that the
 # recorded session still matches.
 mkdir -p "$QB_WORK/config/quibbleton"
-cp "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" "$QB_WORK/config/quibbleton/config.txt"
+cp "$PKG_DATA/config.txt" "$QB_WORK/config/quibbleton/config.txt"
 
 # expect_console NAME: the console stayed on the start's output.
 expect_console() {

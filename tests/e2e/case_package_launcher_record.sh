@@ -8,9 +8,8 @@ source "$(dirname "$0")/flow_helpers.sh"
 source "$(dirname "$0")/package_helpers.sh"
 pkg_start_installed
 mkdir -p "$QB_WORK/config/quibbleton"
-cp "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" "$QB_WORK/config/quibbleton/config.txt"
-installed() { (cd "$QB_WORK/prefix" && find . | sort); }
-before=$(installed)
+cp "$PKG_DATA/config.txt" "$QB_WORK/config/quibbleton/config.txt"
+before=$(pkg_installed_tree)
 
 for files in installed own; do
   player=()
@@ -23,7 +22,8 @@ for files in installed own; do
   [ "$PKG_STATUS" = 0 ] || qb_fail "record-$files: status $PKG_STATUS: $(cat "$PKG_OUT")"
   tail -n 1 "$recording" | grep -qE '^end [0-9]+ [0-9a-f]{16} stop$' ||
     qb_fail "record-$files: the recording is not whole: $(tail -n 2 "$recording")"
-  [ "$(installed)" = "$before" ] || qb_fail "record-$files: the installed tree changed: $(diff <(echo "$before") <(installed))"
+  [ "$(pkg_installed_tree)" = "$before" ] ||
+    qb_fail "record-$files: the installed tree changed: $(diff <(echo "$before") <(pkg_installed_tree))"
   pkg_run "replay-$files" "${player[@]}" QUIBBLETON_REPLAY="$files.replay"
   [ "$PKG_STATUS" = 0 ] && grep -q 'every recorded hash matches$' "$QB_LOG" ||
     qb_fail "replay-$files: status $PKG_STATUS: $(cat "$QB_LOG")"

@@ -11,7 +11,7 @@ source "$(dirname "$0")/harness.sh" "$@"
 source "$(dirname "$0")/flow_helpers.sh"
 source "$(dirname "$0")/package_helpers.sh"
 pkg_start_installed
-installed="$QB_WORK/prefix/share/games/quibbleton/data"
+installed=$PKG_DATA
 
 # Escape moved to q, and one more level.
 mkdir -p "$QB_WORK/config/quibbleton" "$QB_WORK/share/quibbleton/levels"

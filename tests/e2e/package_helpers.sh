@@ -15,15 +15,23 @@ pkg_install() {
   echo "$QB_WORK/prefix/games/quibbleton"
 }
 
-# pkg_start_installed: installs this build (pkg_install), has qb_start_game
-# run it from there (qb_use_installed) and starts X. Sets PKG_LAUNCHER to the
-# installed launcher and PKG_LEVELS to how many levels were installed (one at
-# least).
+# pkg_start_installed: installs this build (pkg_install), or takes the
+# launcher $QB_INSTALLED_LAUNCHER names (the package stage's
+# /usr/games/quibbleton), has qb_start_game run it from there
+# (qb_use_installed) and starts X. Sets PKG_LAUNCHER to the installed
+# launcher, PKG_PREFIX to its prefix, PKG_DATA to the installed data/ and
+# PKG_LEVELS to how many levels were installed (one at least).
 pkg_start_installed() {
-  PKG_LAUNCHER=$(pkg_install)
+  if [ -n "${QB_INSTALLED_LAUNCHER:-}" ]; then
+    PKG_LAUNCHER=$QB_INSTALLED_LAUNCHER
+  else
+    PKG_LAUNCHER=$(pkg_install)
+  fi
+  PKG_PREFIX=$(dirname "$(dirname "$PKG_LAUNCHER")")
+  PKG_DATA="$PKG_PREFIX/share/games/quibbleton/data"
   qb_use_installed "$PKG_LAUNCHER"
   qb_start_x
-  PKG_LEVELS=$(find "$QB_WORK/prefix/share/games/quibbleton/data" -name 'map?.txt' | wc -l)
+  PKG_LEVELS=$(find "$PKG_DATA" -name 'map?.txt' | wc -l)
   [ "$PKG_LEVELS" -ge 1 ] || qb_fail "no levels installed"
 }
 
@@ -123,6 +131,12 @@ pkg_wait_passes() {
     [ $((SECONDS - start)) -le "$timeout" ] || qb_fail "no pass recorded in $(basename "$file") within ${timeout}s"
     sleep 0.1
   done
+}
+
+# pkg_installed_tree: a listing of the installed game's own directories,
+# which no start may change.
+pkg_installed_tree() {
+  find "$PKG_PREFIX/games" "$PKG_PREFIX/lib/games/quibbleton" "$PKG_PREFIX/share/games/quibbleton" | sort
 }
 
 # pkg_launcher_lines FILE: the lines the launcher itself wrote in FILE.
