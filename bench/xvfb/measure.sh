@@ -64,7 +64,7 @@ for layout in $layouts; do
       *) echo "unknown layout: $layout" >&2; exit 2 ;;
     esac
     SHIM="$work/frame_shim.so" SHIM_LOG="$log" LEVEL="$level" LAYOUT="$layout" CONVERGE=11 \
-      bash -c "source '$root/bench/xvfb/chain_case.sh'" "$root/tests/e2e/chain_case" "$bin" "$root" >/dev/null
+      bash "$root/bench/xvfb/chain_case.sh" "$bin" "$root" >/dev/null
     # Work before each flip; the 40 frames that drew the most blits.
     awk -v layout="$layout" -v crowd="$crowd" '
       $1 == "delay" { ready = $3 }

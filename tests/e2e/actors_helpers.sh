@@ -1,6 +1,6 @@
 # Helpers of the actors' cases, sourced after harness.sh: choose the level,
 # start the game and its first level, and look at the particles on screen.
-source "$(dirname "$0")/flow_helpers.sh"
+source "$QB_HELPERS/flow_helpers.sh"
 
 # actors_use_level NAME: the level kept in levels/NAME.txt beside these
 # helpers becomes the only level of the game's data ($QB_WORK/data/map1.txt),
