@@ -79,15 +79,10 @@ void Map::releaseLevel() {
   if (instance == this) instance = nullptr;
   // Nothing filed here may reach back into the map once it is gone (an
   // object made outside spawn may outlive it).
-  for (const TileGrid::Row& row : tiles) {
-    for (const ObjectList& list : row) {
-      list.forEach([](GameObject* o) {
-        o->filedIn_ = nullptr;
-        o->sweepQueued_ = false;
-        return 0;
-      });
-    }
-  }
+  tiles.forEachObject([](GameObject* o) {
+    o->filedIn_ = nullptr;
+    o->sweepQueued_ = false;
+  });
   killed_.clear();
   // The lists first, so no element points at a released object.
   tiles.clear();

@@ -15,14 +15,7 @@ void TileGrid::reset(int width, int height) {
 }
 
 void TileGrid::clear() {
-  for (Row& row : rows_) {
-    for (ObjectList& list : row) {
-      list.forEach([](GameObject* o) {
-        o->element_ = nullptr;
-        return 0;
-      });
-    }
-  }
+  forEachObject([](GameObject* o) { o->element_ = nullptr; });
   rows_.clear();
   slots_.clear();
   indexes_.clear();

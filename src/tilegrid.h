@@ -86,6 +86,19 @@ class TileGrid {
   const ObjectList& tile(int col, int row) const {
     return rows_[static_cast<size_t>(row)][static_cast<size_t>(col)];
   }
+  // Calls visit(object) for every member: rows top to bottom, columns left
+  // to right, each tile in list order.
+  template <class Visitor>
+  void forEachObject(Visitor&& visit) const {
+    for (const Row& row : rows_) {
+      for (const ObjectList& list : row) {
+        list.forEach([&](GameObject* o) {
+          visit(o);
+          return 0;
+        });
+      }
+    }
+  }
   // The indexes of a tile inside the grid; null while none was needed.
   const Index* indexAt(int col, int row) const {
     const uint32_t slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
