@@ -106,6 +106,19 @@ std::unique_ptr<Block> block(const std::string& label, float x, float y, int32_t
   return std::make_unique<Block>(label, x, y, flags);
 }
 
+// A bare grid and the objects filed in it (declared first: they outlive the
+// grid, which points at them).
+struct Filed {
+  explicit Filed(int width, int height) { grid.reset(width, height); }
+  Block& file(const std::string& label, float x, float y, int32_t flags, int col, int row) {
+    pool.push_back(block(label, x, y, flags));
+    grid.file(*pool.back(), col, row);
+    return *pool.back();
+  }
+  std::vector<std::unique_ptr<Block>> pool;
+  TileGrid grid;
+};
+
 // Sets the flags of an object the grid files and tells the grid.
 void setFlags(TileGrid& grid, GameObject& o, int32_t flags) {
   const int32_t old = o.flags;
@@ -114,14 +127,12 @@ void setFlags(TileGrid& grid, GameObject& o, int32_t flags) {
 }
 
 TEST_F(TileGridTest, FilingAppendsToTheTileAndToEachIndexItsFlagsCallFor) {
-  std::vector<std::unique_ptr<Block>> pool;  // outlives the grid, which points at them
-  TileGrid grid;
-  grid.reset(3, 2);
-  pool.push_back(block("wall", 32, 0, F::SOLID | F::ENEMY_SOLID));
-  pool.push_back(block("plain", 40, 8, 0));
-  pool.push_back(block("touchy", 50, 4, F::COLLIDABLE));
-  pool.push_back(block("dead", 60, 4, F::COLLIDABLE | F::KILLED));
-  for (auto& b : pool) grid.file(*b, 1, 0);
+  Filed f(3, 2);
+  const TileGrid& grid = f.grid;
+  f.file("wall", 32, 0, F::SOLID | F::ENEMY_SOLID, 1, 0);
+  f.file("plain", 40, 8, 0, 1, 0);
+  f.file("touchy", 50, 4, F::COLLIDABLE, 1, 0);
+  f.file("dead", 60, 4, F::COLLIDABLE | F::KILLED, 1, 0);
 
   EXPECT_EQ(names(listed(grid.tile(1, 0))), "[wall plain touchy dead]");
   const TileGrid::Index* index = grid.indexAt(1, 0);
@@ -138,28 +149,22 @@ TEST_F(TileGridTest, FilingAppendsToTheTileAndToEachIndexItsFlagsCallFor) {
 }
 
 TEST_F(TileGridTest, AnObjectWithoutIndexedFlagsMakesNoIndex) {
-  std::vector<std::unique_ptr<Block>> pool;
-  TileGrid grid;
-  grid.reset(2, 2);
-  pool.push_back(block("plain", 0, 40, GameObject::UPDATED));
-  grid.file(*pool[0], 0, 1);
+  Filed f(2, 2);
+  const TileGrid& grid = f.grid;
+  f.file("plain", 0, 40, GameObject::UPDATED, 0, 1);
   EXPECT_EQ(names(listed(grid.tile(0, 1))), "[plain]");
   EXPECT_EQ(grid.indexAt(0, 1), nullptr);
 }
 
 TEST_F(TileGridTest, MovingGoesToTheEndOfTheNewTileAndTheOldReachShrinks) {
-  std::vector<std::unique_ptr<Block>> pool;
-  TileGrid grid;
-  grid.reset(3, 1);
-  pool.push_back(block("a", 0, 0, F::COLLIDABLE));
-  pool.push_back(block("b", 10, 0, F::COLLIDABLE | F::SOLID));
-  pool.push_back(block("c", 64, 0, F::COLLIDABLE | F::SOLID));
-  grid.file(*pool[0], 0, 0);
-  grid.file(*pool[1], 0, 0);
-  grid.file(*pool[2], 2, 0);
+  Filed f(3, 1);
+  TileGrid& grid = f.grid;
+  f.file("a", 0, 0, F::COLLIDABLE, 0, 0);
+  Block& b = f.file("b", 10, 0, F::COLLIDABLE | F::SOLID, 0, 0);
+  f.file("c", 64, 0, F::COLLIDABLE | F::SOLID, 2, 0);
 
-  pool[1]->x = 70;
-  grid.move(*pool[1], 2, 0);
+  b.x = 70;
+  grid.move(b, 2, 0);
   EXPECT_EQ(names(listed(grid.tile(0, 0))), "[a]");
   EXPECT_EQ(names(listed(grid.tile(2, 0))), "[c b]");
   EXPECT_EQ(names(grid.indexAt(0, 0)->obstacles), "[]");
@@ -171,54 +176,49 @@ TEST_F(TileGridTest, MovingGoesToTheEndOfTheNewTileAndTheOldReachShrinks) {
 }
 
 TEST_F(TileGridTest, FlagsGainedInTheMiddleOfATileKeepTheListOrder) {
-  std::vector<std::unique_ptr<Block>> pool;
-  TileGrid grid;
-  grid.reset(1, 1);
-  for (const char* label : {"a", "b", "c"}) pool.push_back(block(label, 0, 0, F::COLLIDABLE));
-  for (auto& b : pool) grid.file(*b, 0, 0);
+  Filed f(1, 1);
+  TileGrid& grid = f.grid;
+  Block& a = f.file("a", 0, 0, F::COLLIDABLE, 0, 0);
+  Block& b = f.file("b", 0, 0, F::COLLIDABLE, 0, 0);
+  f.file("c", 0, 0, F::COLLIDABLE, 0, 0);
 
-  setFlags(grid, *pool[1], F::COLLIDABLE | F::KILLED);
+  setFlags(grid, b, F::COLLIDABLE | F::KILLED);
   EXPECT_EQ(names(grid.indexAt(0, 0)->collidable), "[a c]");
-  setFlags(grid, *pool[1], F::COLLIDABLE | F::ENEMY_SOLID);
+  setFlags(grid, b, F::COLLIDABLE | F::ENEMY_SOLID);
   EXPECT_EQ(names(grid.indexAt(0, 0)->collidable), "[a b c]");
   EXPECT_EQ(names(grid.indexAt(0, 0)->obstacles), "[b]");
-  setFlags(grid, *pool[0], F::SOLID);
+  setFlags(grid, a, F::SOLID);
   EXPECT_EQ(names(grid.indexAt(0, 0)->collidable), "[b c]");
   EXPECT_EQ(names(grid.indexAt(0, 0)->obstacles), "[a b]");
   EXPECT_EQ(firstDifference(grid, {0, 0, 32, 32}), "");
 }
 
 TEST_F(TileGridTest, AGrownBoxWidensTheReachAndLeavingMakesItExact) {
-  std::vector<std::unique_ptr<Block>> pool;
-  TileGrid grid;
-  grid.reset(1, 1);
-  pool.push_back(block("a", 0, 0, F::COLLIDABLE));
-  pool.push_back(block("b", 0, 0, F::COLLIDABLE));
-  grid.file(*pool[0], 0, 0);
-  grid.file(*pool[1], 0, 0);
+  Filed f(1, 1);
+  TileGrid& grid = f.grid;
+  f.file("a", 0, 0, F::COLLIDABLE, 0, 0);
+  Block& b = f.file("b", 0, 0, F::COLLIDABLE, 0, 0);
 
-  pool[1]->setBox({-50, 0, 32, 90});
-  grid.reachChanged(*pool[1]);
+  b.setBox({-50, 0, 32, 90});
+  grid.reachChanged(b);
   EXPECT_EQ(grid.indexAt(0, 0)->reach.left, -50.0f);
   EXPECT_EQ(grid.indexAt(0, 0)->reach.bottom, 90.0f);
   EXPECT_EQ(firstDifference(grid, {-60, 40, -40, 60}), "");
 
-  grid.unfile(*pool[1]);
+  grid.unfile(b);
   EXPECT_EQ(grid.indexAt(0, 0)->reach.left, 0.0f);
   EXPECT_EQ(grid.indexAt(0, 0)->reach.bottom, 32.0f);
   EXPECT_EQ(names(listed(grid.tile(0, 0))), "[a]");
 }
 
 TEST_F(TileGridTest, AnUnfiledObjectCanBeFiledAgainAndClearForgetsEveryMember) {
-  std::vector<std::unique_ptr<Block>> pool;
-  TileGrid grid;
-  grid.reset(2, 1);
-  pool.push_back(block("a", 0, 0, F::COLLIDABLE));
-  grid.file(*pool[0], 0, 0);
-  grid.unfile(*pool[0]);
+  Filed f(2, 1);
+  TileGrid& grid = f.grid;
+  Block& a = f.file("a", 0, 0, F::COLLIDABLE, 0, 0);
+  grid.unfile(a);
   EXPECT_EQ(grid.tile(0, 0).count, 0);
   EXPECT_EQ(names(grid.indexAt(0, 0)->collidable), "[]");
-  grid.file(*pool[0], 1, 0);
+  grid.file(a, 1, 0);
   EXPECT_EQ(names(listed(grid.tile(1, 0))), "[a]");
 
   grid.clear();
@@ -226,7 +226,7 @@ TEST_F(TileGridTest, AnUnfiledObjectCanBeFiledAgainAndClearForgetsEveryMember) {
   EXPECT_EQ(grid.size(), 0u);
   // Forgotten, so a new grid may file it.
   grid.reset(1, 1);
-  grid.file(*pool[0], 0, 0);
+  grid.file(a, 0, 0);
   EXPECT_EQ(names(listed(grid.tile(0, 0))), "[a]");
 }
 
