@@ -49,15 +49,12 @@ size_t utf8Length(std::string_view s, size_t i, unsigned& codePoint) {
   return n;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The message for the unknown byte(s) at line[c]; returns how many bytes it
 // covers, so one character of UTF-8 text gets one message.
-size_t unknownAt(std::string_view line, size_t c, bool fileStart, std::string& message) {
+size_t unknownAt(std::string_view line, size_t c, std::string& message) {
   const auto b = static_cast<unsigned char>(line[c]);
-  if (fileStart && line.substr(0, 3) == "\xEF\xBB\xBF") {
-    message = "unknown characters: a UTF-8 byte-order mark (EF BB BF) before the first tile; "
-              "save the file without it";
-    return 3;
-  }
   if (b == '\t') {
     message = std::string("unknown character: a tab (0x09); use spaces for empty tiles, ") + kTiles;
     return 1;
@@ -103,6 +100,16 @@ Report check(std::string_view content) {
     report.problems.push_back({line, column, std::move(message)});
   };
 
+  // A byte-order mark is one problem, then set aside: the rest is checked as
+  // the file will be once it is saved without it, so the width and the first
+  // line's columns do not count the mark.
+  if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    add(1, 1,
+        "unknown characters: a UTF-8 byte-order mark (EF BB BF) before the first tile; "
+        "save the file without it");
+    content.remove_prefix(kByteOrderMark.size());
+  }
+
   const std::vector<std::string_view> lines = levelformat::splitLines(content);
   if (lines.empty()) {
     add(1, 1, "empty file: a level needs at least one line");
@@ -145,7 +152,7 @@ Report check(std::string_view content) {
       const Tile tile = levelformat::tileOf(line[c]);
       if (tile == Tile::Unknown) {
         std::string message;
-        const size_t n = unknownAt(line, c, r == 0 && c == 0, message);
+        const size_t n = unknownAt(line, c, message);
         add(r + 1, c + 1, std::move(message));
         for (size_t k = c; k < c + n && k < w; ++k) open[r][k] = false;
         c += n;

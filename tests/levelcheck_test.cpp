@@ -55,6 +55,13 @@ TEST(LevelCheck, ReportsEachProblemWhereItIs) {
       {"a tab", "=====\n=@\tx=\n=====\n", {{2, 3, "unknown character: a tab (0x09)"}}},
       {"a byte-order mark", "\xEF\xBB\xBF=====\n=@ x=\n=====\n",
        {{1, 1, "unknown characters: a UTF-8 byte-order mark"}}},
+      {"a byte-order mark is not part of the width", "\xEF\xBB\xBF=====\n=@ x==\n=====\n",
+       {{1, 1, "unknown characters: a UTF-8 byte-order mark"},
+        {2, 6, "line too long: 6 bytes, longer than the first line (5 bytes"}}},
+      {"first-line columns count from after a byte-order mark", "\xEF\xBB\xBF==#==\n=@ x=\n=====\n",
+       {{1, 1, "unknown characters: a UTF-8 byte-order mark"}, {1, 3, "unknown character '#' (0x23)"}}},
+      {"a byte-order mark alone", "\xEF\xBB\xBF",
+       {{1, 1, "unknown characters: a UTF-8 byte-order mark"}, {1, 1, "empty file"}}},
       {"UTF-8 text, one message per character", "======\n=@\xC3\xA9x=\n======\n",
        {{2, 3, "unknown character: the non-ASCII character U+00E9 (2 bytes"}}},
       {"a lone non-ASCII byte", "=====\n=@\xA9x=\n=====\n", {{2, 3, "unknown character: the non-ASCII byte 0xA9"}}},
@@ -80,7 +87,8 @@ TEST(LevelCheck, ReportsEachProblemWhereItIs) {
     SCOPED_TRACE(c.name);
     const levelcheck::Report r = levelcheck::check(c.level);
     const std::string all = render(r);
-    ASSERT_EQ(r.problems.size(), c.problems.size()) << all;
+    EXPECT_EQ(r.problems.size(), c.problems.size()) << all;
+    if (r.problems.size() != c.problems.size()) continue;  // the other cases still run
     for (size_t i = 0; i < c.problems.size(); ++i) {
       EXPECT_EQ(r.problems[i].line, c.problems[i].line) << all;
       EXPECT_EQ(r.problems[i].column, c.problems[i].column) << all;
