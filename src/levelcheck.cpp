@@ -87,6 +87,34 @@ std::string position(size_t line, size_t column) {
 
 }  // namespace
 
+std::string printableName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += name[i++];
+      continue;
+    }
+    unsigned cp = 0;
+    const size_t n = b >= 0x80 ? utf8Length(name, i, cp) : 0;
+    // Below U+00A0: the C1 controls. The others turn or hide text: the
+    // zero-width marks, the line separators, the direction overrides.
+    const bool hides = (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+                       (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
+    if (n > 0 && cp >= 0xA0 && !hides) {
+      out.append(name.substr(i, n));
+      i += n;
+      continue;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02x", b);
+    out += text;
+    ++i;
+  }
+  return out;
+}
+
 Problem fileTooLarge(long long bytes) {
   return {1, 1,
           "level too large: the file has " + std::to_string(bytes) + " bytes, and no level of at most " +

@@ -50,4 +50,11 @@ bool readFile(const std::string& path, std::string& content, std::string& error,
 // The problem for a file too large to be read (see readFile).
 Problem fileTooLarge(long long bytes);
 
+// A file name as it may be printed on a terminal: printable ASCII and valid
+// UTF-8 of printable characters are kept; every other byte (controls, so
+// escape sequences, C1 controls, broken UTF-8) and the backslash itself are
+// written as \xHH, so a name can neither drive the terminal nor pass for
+// another name.
+std::string printableName(std::string_view name);
+
 }  // namespace levelcheck

@@ -100,6 +100,30 @@ TEST(LevelCheck, ReportsEachProblemWhereItIs) {
   }
 }
 
+TEST(LevelCheck, PrintableNamesEscapeWhatCouldActOnATerminal) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", "extra/map1.txt", "extra/map1.txt"},
+      {"UTF-8 text", "caf\xC3\xA9/map\xE2\x82\xAC.txt", "caf\xC3\xA9/map\xE2\x82\xAC.txt"},
+      {"an escape sequence", "\x1B]0;owned\x07map1.txt", "\\x1b]0;owned\\x07map1.txt"},
+      {"a line end", "map\n1.txt", "map\\x0a1.txt"},
+      {"DEL", "map\x7F.txt", "map\\x7f.txt"},
+      {"a C1 control in UTF-8 (CSI)", "\xC2\x9B" "2J", "\\xc2\\x9b" "2J"},
+      {"a lone byte above 0x7F", "map\x9B.txt", "map\\x9b.txt"},
+      {"cut UTF-8", "map\xC3", "map\\xc3"},
+      {"a direction override", "map\xE2\x80\xAE.txt", "map\\xe2\\x80\\xae.txt"},
+      {"the backslash itself", "a\\x1b", "a\\x5cx1b"},
+      {"a NUL", std::string("a\0b", 3), "a\\x00b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(levelcheck::printableName(c.in), c.out);
+  }
+}
+
 TEST(LevelCheck, ReportsEveryProblemOfAFileInLineOrder) {
   // The second hero's pocket is open to the right; the first one's is closed
   // (the unknown byte counts as closed); the gap in the top row holds nobody.
