@@ -14,6 +14,10 @@
 
 #include <SDL/SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -24,6 +28,18 @@
 #include <string>
 
 namespace {
+
+// Descriptors 0-2 that whoever started us left closed are opened on
+// /dev/null, before anything else opens a file: the first file opened (a
+// recording, say) would otherwise become standard output, and console lines
+// would land inside it.
+void openClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR);  // the lowest free one: fd
+    if (opened > 2) ::close(opened);
+  }
+}
 
 // Where everything the game reads lives: $QB_DATA_DIR when it is set and not
 // empty (an installed game keeps its files elsewhere), else data/ in the
@@ -36,6 +52,7 @@ std::string dataDirectory() {
 }  // namespace
 
 int main(int, char*[]) {
+  openClosedStandardDescriptors();
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // The console is diagnostics only: a reader that has gone away (as after
@@ -73,7 +90,6 @@ int main(int, char*[]) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     return 1;
   }
-
   const auto seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   Rng::seed(seed);
 

@@ -2,6 +2,7 @@
 // replays to the same hashes, a replay that goes another way names the first
 // frame that differs, and a bad file or a bad setting ends the game at once
 // with its message.
+#include "replay.h"
 #include "runprogram.h"
 
 #include <sys/stat.h>
@@ -19,13 +20,14 @@ namespace {
 // test itself was given; a run that does not end within `seconds` gets
 // SIGTERM, which closes the window.
 Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                int seconds = 120) {
+                int seconds = 120, int stopSignal = SIGTERM, std::vector<int> closedFds = {}) {
   Launch launch{.binary = QB_BINARY,
                 .args = {"--ignored"},
                 .env = {{"QUIBBLETON_RECORD", nullptr}, {"QUIBBLETON_REPLAY", nullptr}},
                 .workDir = QB_SOURCE_DIR,
+                .closedFds = std::move(closedFds),
                 .seconds = seconds,
-                .stopSignal = SIGTERM};
+                .stopSignal = stopSignal};
   for (const auto& [name, value] : env) launch.env.emplace_back(name, value.c_str());
   return runProgram(dir, launch);
 }
@@ -60,6 +62,21 @@ TEST(ReplayGame, ARecordingOfTheGameReplaysToTheSameHashes) {
   const Outcome play = runGame(dir, {{"QUIBBLETON_REPLAY", file}});
   EXPECT_EQ(play.status, 0) << play.out;
   EXPECT_NE(play.out.find("every recorded hash matches"), std::string::npos) << play.out;
+}
+
+// Started with standard output closed, the game must not hand that
+// descriptor to the recording: console lines would land inside it.
+TEST(ReplayGame, AClosedStandardOutputNeverBecomesTheRecording) {
+  for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
+    SCOPED_TRACE(closed.size());
+    TempDir dir;
+    const std::string file = (dir.path() / "session.replay").string();
+    const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", file}}, 1, SIGTERM, closed);
+    EXPECT_EQ(rec.status, 0);
+    const std::string text = slurp(file);
+    EXPECT_EQ(text.find("Unhandled exception"), std::string::npos) << text;
+    EXPECT_NO_THROW(parseReplay(text)) << text;
+  }
 }
 
 TEST(ReplayGame, PrintsAHashAFrameWhenTheFileAsks) {
