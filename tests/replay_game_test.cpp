@@ -64,6 +64,31 @@ TEST(ReplayGame, ARecordingOfTheGameReplaysToTheSameHashes) {
   EXPECT_NE(play.out.find("every recorded hash matches"), std::string::npos) << play.out;
 }
 
+// Killed outright (SIGKILL), or by SIGQUIT, which is left to dump core as it
+// conventionally does: the recording still holds every pass played, in whole
+// lines, and is refused only for its missing end line.
+TEST(ReplayGame, AKilledRecordingHoldsEveryPassUpToTheLast) {
+  for (const int signal : {SIGKILL, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    const std::string file = (dir.path() / "session.replay").string();
+    const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", file}}, 1, signal);
+    EXPECT_EQ(rec.status, -1);
+    const std::string text = slurp(file);
+    const std::vector<std::string> ls = lines(text);
+    ASSERT_GE(ls.size(), 4u) << text;  // the header and a pass at least
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(ls[3].substr(0, 2), "f ");
+    try {
+      parseReplay(text);
+      ADD_FAILURE() << "parsed";
+    } catch (const ReplayError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "line " + std::to_string(ls.size() + 1) + ": the file ends without its end line (truncated)");
+    }
+  }
+}
+
 // Started with standard output closed, the game must not hand that
 // descriptor to the recording: console lines would land inside it.
 TEST(ReplayGame, AClosedStandardOutputNeverBecomesTheRecording) {
