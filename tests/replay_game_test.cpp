@@ -64,6 +64,21 @@ TEST(ReplayGame, ARecordingOfTheGameReplaysToTheSameHashes) {
   EXPECT_NE(play.out.find("every recorded hash matches"), std::string::npos) << play.out;
 }
 
+// A hang-up (the terminal or the session gone) ends the game as closing the
+// window does, so the recording is whole and replays.
+TEST(ReplayGame, AHangUpEndsARecordingWholeAndItReplays) {
+  TempDir dir;
+  const std::string file = (dir.path() / "session.replay").string();
+  const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", file}}, 1, SIGHUP);
+  EXPECT_EQ(rec.status, 0) << "killed by a signal when -1";
+  const std::vector<std::string> ls = lines(slurp(file));
+  ASSERT_GE(ls.size(), 5u) << slurp(file);
+  EXPECT_EQ(ls.back().substr(ls.back().size() - 5), " stop");
+  const Outcome play = runGame(dir, {{"QUIBBLETON_REPLAY", file}});
+  EXPECT_EQ(play.status, 0) << play.out;
+  EXPECT_NE(play.out.find("every recorded hash matches"), std::string::npos) << play.out;
+}
+
 // Killed outright (SIGKILL), or by SIGQUIT, which is left to dump core as it
 // conventionally does: the recording still holds every pass played, in whole
 // lines, and is refused only for its missing end line.
