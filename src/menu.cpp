@@ -4,6 +4,7 @@
 #include "gameobjects/enemy1.h"
 #include "geometry.h"
 #include "map.h"
+#include "maplist.h"
 #include "screen.h"
 #include "texturemanager.h"
 

@@ -1,5 +1,6 @@
 #include "fixtures.h"
 #include "map.h"
+#include "maplist.h"
 
 #include <gtest/gtest.h>
 

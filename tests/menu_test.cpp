@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "map.h"
+#include "maplist.h"
 
 #include <gtest/gtest.h>
 
