@@ -1,13 +1,12 @@
 # Helpers of the actors' cases, sourced after harness.sh: choose the level,
 # start the game and its first level, and look at the particles on screen.
-source "$(dirname "$0")/flow_helpers.sh"
+source "$QB_HELPERS/flow.sh"
 
-# actors_use_level NAME: the level kept in levels/NAME.txt beside these
-# helpers becomes the only level of the game's data ($QB_WORK/data/map1.txt),
-# so it heads the level list. The cases and record_mix.sh share the scenes.
-ACTORS_LEVELS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/levels
+# actors_use_level NAME: the test level tests/levels/NAME.txt becomes the
+# only level of the game's data ($QB_WORK/data/map1.txt), so it heads the
+# level list. The cases and tests/manual/record_mix.sh share the scenes.
 actors_use_level() {
-  local level="$ACTORS_LEVELS/$1.txt"
+  local level="$QB_LEVELS/$1.txt"
   [ -f "$level" ] || qb_fail "no level $level"
   rm -f "$QB_WORK"/data/map*.txt
   cp "$level" "$QB_WORK/data/map1.txt"

@@ -1,7 +1,12 @@
-# End-to-end harness, sourced by every case_*.sh. A case is run as
+# End-to-end harness, sourced by every case (tests/e2e/case_*.sh), by the
+# installed game's case and by the by-hand tools. A case is run as
 #   bash case_x.sh <quibbleton-binary> <repo-root>
-# and starts with:
-#   source "$(dirname "$0")/harness.sh" "$@"
+# and starts with the harness from wherever the case lies, e.g.
+#   source "$(dirname "$0")/helpers/harness.sh" "$@"
+# then sources the helpers it needs from $QB_HELPERS (flow.sh, actors.sh,
+# package.sh). The case's name (for messages and the failure screenshot) is
+# its file name without .sh; a script may set QB_CASE before sourcing to
+# name itself otherwise. The test levels lie in $QB_LEVELS (tests/levels/).
 #
 # Sourcing makes a temporary working directory $QB_WORK with its own copy of
 # the shipped data in $QB_WORK/data (add or replace fixture files there before
@@ -12,7 +17,9 @@ set -euo pipefail
 
 QB_BIN=$(realpath "${1:?quibbleton binary}")
 QB_ROOT=$(realpath "${2:?repository root}")
-QB_CASE=$(basename "$0" .sh)
+QB_HELPERS=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
+QB_LEVELS=$(realpath "$QB_HELPERS/../../levels")
+QB_CASE=${QB_CASE:-$(basename "$0" .sh)}
 QB_TITLE='Quibbleton for Vornfest by drubo'
 QB_WORK=$(mktemp -d "${TMPDIR:-/tmp}/qb-e2e-$QB_CASE.XXXXXX")
 QB_XVFB_PID=

@@ -2,9 +2,9 @@
 # game under Xvfb, with the shipped data: the main menu, the level list, the
 # first level in play (an enemy tagged by the attack) with its energy bar,
 # and the pause menu over the darkened picture of play. Not a test; run it by hand after a build:
-#   bash tests/e2e/take_screenshots.sh build/quibbleton .
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+#   bash tests/manual/take_screenshots.sh build/quibbleton .
+source "$(dirname "$0")/../e2e/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 out="$QB_ROOT/docs/screenshots"
 mkdir -p "$out"
 qb_start_x

@@ -1,5 +1,5 @@
 # Helpers of the cases that run an installed game, sourced after harness.sh
-# and flow_helpers.sh.
+# and flow.sh.
 
 # The launcher's line when the game could not open a sound device.
 PKG_SILENT_LINE='quibbleton: no sound device could be opened; starting again without sound (SDL_AUDIODRIVER=dummy)'

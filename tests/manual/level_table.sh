@@ -7,9 +7,9 @@
 # than a few enemies stays together for 10 s in any run, when the human pilot
 # clears a level in fewer than half its runs, or when its clear rate rises
 # from one level to the next by more than 10 points.
-#   bash tests/level_table.sh [BUILD_DIR=build] [SEEDS=20] [JOBS=4]
+#   bash tests/manual/level_table.sh [BUILD_DIR=build] [SEEDS=20] [JOBS=4]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build}
 seeds=${2:-20}
 jobs=${3:-4}

@@ -1,13 +1,13 @@
 # The game as a player gets it from the package: run as
-#   bash tests/e2e/installed_game.sh /usr/games/quibbleton <repo-root>
+#   bash tests/e2e/installed/installed_game.sh /usr/games/quibbleton <repo-root>
 # after the .deb is installed (CI does; it is not a CTest case). From an
 # unrelated working directory the launcher starts the game with the window's
 # title and size, the level list shows the installed levels, and the game
 # quits from the main menu with status 0; then once more with an audio driver
 # that cannot start, which the launcher survives by starting it silently.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/../helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 qb_use_installed "$QB_BIN"
 qb_start_x
 data=$(dirname "$(dirname "$QB_INSTALLED")")/share/games/quibbleton/data

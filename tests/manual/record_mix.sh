@@ -2,7 +2,7 @@
 # default volume) while a level is played through the window under Xvfb, and
 # prints its levels with tools/mix_stats.py. Not a CTest case: the mix
 # depends on real-time timing. Run it by hand after a build:
-#   bash tests/e2e/record_mix.sh build/quibbleton . [SCENE] [OUT.raw]
+#   bash tests/manual/record_mix.sh build/quibbleton . [SCENE] [OUT.raw]
 # SCENE:
 #   chain  (default) the hero stands beside an enemy holding fire while three
 #          more creep in: the first burst sets the others off, and the hero
@@ -10,13 +10,13 @@
 #   crowd  four enemies touch the hero, which holds fire: they are tagged in
 #          the same frame and burst together, over the hero;
 #   map1   the first shipped level, fire held.
-# The chain and crowd levels are kept in levels/, beside the actors' cases
-# that play them too.
+# The chain and crowd scenes are tests/levels/chain.txt and crowd.txt, which
+# the actors' cases play too.
 # Each records until the level is cleared or the hero is out of energy, and
 # three seconds more.
 # OUT.raw keeps the recording (44100 Hz, signed 16-bit, stereo).
-source "$(dirname "$0")/harness.sh" "$1" "$2"
-source "$(dirname "$0")/actors_helpers.sh"
+source "$(dirname "$0")/../e2e/helpers/harness.sh" "$1" "$2"
+source "$QB_HELPERS/actors.sh"
 scene=${3:-chain}
 keep=${4:-}
 case $scene in

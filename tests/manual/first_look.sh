@@ -3,9 +3,9 @@
 # keeps a screenshot of the first frame, then plays the way a newcomer does:
 # holds fire while it wanders right, down, left, up, right and down for a
 # second each, with a screenshot after each leg, and prints how it ended.
-#   bash tests/e2e/first_look.sh build/quibbleton . N OUTDIR
-source "$(dirname "$0")/harness.sh" "$1" "$2"
-source "$(dirname "$0")/actors_helpers.sh"
+#   bash tests/manual/first_look.sh build/quibbleton . N OUTDIR
+source "$(dirname "$0")/../e2e/helpers/harness.sh" "$1" "$2"
+source "$QB_HELPERS/actors.sh"
 level=${3:?level number, from 1}
 out=$(realpath -m "${4:?directory for the screenshots}")
 mkdir -p "$out"
