@@ -46,8 +46,6 @@ std::string goldenPath(const std::string& name) {
   return std::string(QB_SOURCE_DIR) + "/tests/golden/" + name + ".hashes";
 }
 
-std::string fixturePath(const std::string& file) { return std::string(QB_SOURCE_DIR) + "/tests/fixtures/" + file; }
-
 void dumpState(int frame) {
   const char* want = std::getenv("QB_GOLDEN_DUMP");
   if (want == nullptr || std::atoi(want) != frame || Map::instance == nullptr) return;
@@ -185,7 +183,7 @@ TEST(GoldenCrowd, StackedChainPlaysFrameForFrameAsRecorded) {
   constexpr int kTagFrame = 1450;  // about 23 s: the crowd has converged
   std::srand(1);
   World w({sourceDataDir(), true});
-  w.load(slurp(fixturePath("crowd_chain.txt")));
+  w.load(testLevel("crowd_chain.txt"));
   ASSERT_EQ(enemyCount, 20);
   const Trace run = playTrace(w, [&](int frame) {
     if (frame != kTagFrame) return;

@@ -809,7 +809,7 @@ TEST(ShippedLevels, TheScrollingOnesAreLargerThanTheWindowBothWays) {
 }
 
 // Seeds per level and pilot: a few in every test run. By hand, for the
-// full table: QB_LEVEL_SEEDS=20 (tests/level_table.sh); QB_LEVEL_FIRST_SEED
+// full table: QB_LEVEL_SEEDS=20 (tests/manual/level_table.sh); QB_LEVEL_FIRST_SEED
 // moves the range (with QB_LEVEL_SEEDS=1, a single seed to look into).
 uint32_t envCount(const char* name, uint32_t fallback) {
   const char* env = std::getenv(name);

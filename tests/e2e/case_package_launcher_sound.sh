@@ -3,9 +3,9 @@
 # the installed data; when no sound device can be opened it says so in one
 # line (in its log: there is no terminal) and starts the game again
 # silently, which then plays.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 
 # An audio driver that cannot start: the game stops, the launcher starts it
