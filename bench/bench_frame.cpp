@@ -44,6 +44,7 @@
 #include "map.h"
 #include "rng.h"
 #include "screen.h"
+#include "texturemanager.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
@@ -78,7 +79,7 @@
 namespace {
 
 struct DrawOp {
-  bool fill = false;
+  enum class Kind { BLIT, IMAGE, FILL } kind = Kind::BLIT;
   SDL_Surface* src = nullptr;
   std::optional<SDL_Rect> srcRect;
   SDL_Surface* dst = nullptr;
@@ -99,11 +100,12 @@ std::optional<SDL_Rect> copyOf(const SDL_Rect* r) {
 extern "C" {
 int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
 int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
+int __real_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at);
 
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
   if (gRecording) {
     gAllocsPaused = true;
-    gOps.push_back({false, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
+    gOps.push_back({DrawOp::Kind::BLIT, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
     gAllocsPaused = false;
   }
   return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
@@ -112,10 +114,20 @@ int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color) {
   if (gRecording) {
     gAllocsPaused = true;
-    gOps.push_back({true, nullptr, std::nullopt, dst, copyOf(dstrect), color});
+    gOps.push_back({DrawOp::Kind::FILL, nullptr, std::nullopt, dst, copyOf(dstrect), color});
     gAllocsPaused = false;
   }
   return __real_SDL_FillRect(dst, dstrect, color);
+}
+
+// The game's own blend of its sprites (src/blit.h), recorded the same way.
+int __wrap_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
+  if (gRecording) {
+    gAllocsPaused = true;
+    gOps.push_back({DrawOp::Kind::IMAGE, src, std::nullopt, dst, copyOf(at), 0});
+    gAllocsPaused = false;
+  }
+  return __real_blitImage(src, dst, at);
 }
 }
 
@@ -129,8 +141,10 @@ void replay(const std::vector<DrawOp>& ops) {
       d = *op.dstRect;
       dp = &d;
     }
-    if (op.fill) {
+    if (op.kind == DrawOp::Kind::FILL) {
       __real_SDL_FillRect(op.dst, dp, op.color);
+    } else if (op.kind == DrawOp::Kind::IMAGE) {
+      __real_blitImage(op.src, op.dst, dp);
     } else {
       SDL_Rect s{};
       SDL_Rect* sp = nullptr;
@@ -388,6 +402,48 @@ BENCHMARK(BM_Frame)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The 16 x 16 particle's blit against a memcpy of its bytes (row by row to
+// the same place on the screen), side by side:
+// rounds of 4,096 of each, alternating, the median round of each kept. Also
+// SDL's own blend of the same image, for comparison.
+void blitLine() {
+  SDL_Surface* sprite = TextureManager::instance->getTexture("particle_red_16.png");
+  SDL_Surface* screen = Screen::instance->surface;
+  if (sprite == nullptr) return;
+  constexpr int kPerRound = 4096, kRounds = 41;
+  std::vector<double> ours, sdl, bytes;
+  auto timed = [](auto&& f) {
+    const auto t0 = SteadyClock::now();
+    for (int i = 0; i < kPerRound; ++i) f(i);
+    return since(t0) * 1e9 / kPerRound;
+  };
+  auto spot = [](int i) {
+    return SDL_Rect{static_cast<Sint16>(8 + (i * 37) % 600), static_cast<Sint16>(8 + (i * 53) % 440), 0, 0};
+  };
+  for (int r = 0; r < kRounds; ++r) {
+    ours.push_back(timed([&](int i) {
+      SDL_Rect at = spot(i);
+      __real_blitImage(sprite, screen, &at);
+    }));
+    bytes.push_back(timed([&](int i) {
+      // Its rows to the same place on the screen, where the blit writes.
+      const SDL_Rect at = spot(i);
+      for (int y = 0; y < sprite->h; ++y) {
+        std::memcpy(static_cast<Uint8*>(screen->pixels) + (at.y + y) * screen->pitch + at.x * 4,
+                    static_cast<const Uint8*>(sprite->pixels) + y * sprite->pitch, static_cast<size_t>(sprite->w) * 4);
+      }
+      benchmark::ClobberMemory();
+    }));
+    sdl.push_back(timed([&](int i) {
+      SDL_Rect at = spot(i);
+      __real_SDL_UpperBlit(sprite, nullptr, screen, &at);
+    }));
+  }
+  const double o = percentiles(ours).p50, m = percentiles(bytes).p50, q = percentiles(sdl).p50;
+  std::printf("BLIT ns_per_sprite=%.0f memcpy_ns=%.0f ratio=%.2f sdl_ns=%.0f bytes=%zu\n", o, m, o / m, q, static_cast<size_t>(sprite->w * sprite->h * 4));
+  std::fflush(stdout);
+}
+
 // 100 measured frames of one case, instrumented only inside the pass.
 int runCallgrind(const char* which) {
   int particles = 1000;
@@ -422,6 +478,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench();
+  blitLine();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

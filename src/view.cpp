@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include "blit.h"
 #include "geometry.h"
 #include "map.h"
 #include "screen.h"
@@ -93,7 +94,7 @@ void View::draw() {
       dst.y = windowCoordinate(o->y, y);
       dst.w = static_cast<Uint16>(o->texture->w);
       dst.h = static_cast<Uint16>(o->texture->h);
-      SDL_UpperBlit(o->texture, nullptr, screen, &dst);
+      blitImage(o->texture, screen, &dst);
     }
   }
 }

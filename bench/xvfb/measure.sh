@@ -20,51 +20,26 @@ trap 'rm -rf "$work"' EXIT
 keep=${QB_SHIM_KEEP:-}  # a directory to keep the shim's logs in
 gcc -O2 -shared -fPIC -o "$work/frame_shim.so" "$root/bench/xvfb/frame_shim.c" $(pkg-config --cflags sdl) -ldl
 
+# The levels are tests/levels/<layout>_<crowd>.txt:
 # around: the hero in the middle with one enemy in reach; the others stand
 # three tiles off diagonally (enemies close in on both axes at once) and walk
 # into reach while the first is attacked, so the crowd bursts together
 # around the hero. A crowd of ten has a second enemy in reach from the start.
-around_level() {
-  local ring=$(($1 - 1)) rows=() r
-  for r in $(seq 0 14); do rows[r]="=                  ="; done
-  rows[0]="===================="; rows[14]="===================="
-  put() { local c=$1 r=$2 ch=$3; rows[r]="${rows[r]:0:c}$ch${rows[r]:c+1}"; }
-  put 9 7 @; put 10 7 x
-  local spots=("11 6" "7 8" "7 6" "11 8" "10 5" "8 9" "8 5" "10 9" "8 7")
-  local i
-  for ((i = 0; i < ring; i++)); do put ${spots[i]} x; done
-  printf '%s\n' "${rows[@]}"
-}
-
 # stacked: the hero in a one-tile pocket; the crowd in the room above and to
 # the right creeps down and left into the room's corner next to the pocket
 # (the last in 9.6 s) and stays there, all on one spot. Only with the hero
 # pressed into the pocket's upper right corner is that spot in reach, so the
 # whole crowd is tagged from the same frame and shakes from the same frame.
-stacked_level() {
-  local crowd=$1 rows=() r
-  for r in $(seq 0 14); do rows[r]="=                  ="; done
-  rows[0]="===================="; rows[14]="===================="
-  put() { local c=$1 r=$2 ch=$3; rows[r]="${rows[r]:0:c}$ch${rows[r]:c+1}"; }
-  for r in $(seq 1 9); do put 10 "$r" =; done
-  for r in $(seq 11 18); do put "$r" 10 =; done
-  put 9 10 =; put 10 10 @; put 10 11 =
-  local spots=("11 8" "12 8" "12 9" "13 9" "13 8" "13 7" "12 7" "11 7" "14 9" "11 6")
-  local i
-  for ((i = 0; i < crowd; i++)); do put ${spots[i]} x; done
-  printf '%s\n' "${rows[@]}"
-}
 
 for layout in $layouts; do
   for crowd in 3 10; do
     log="$work/shim-$layout-$crowd.log"
     case $layout in
-      around) level=$(around_level "$crowd") ;;
-      stacked) level=$(stacked_level "$crowd") ;;
+      around|stacked) ;;
       *) echo "unknown layout: $layout" >&2; exit 2 ;;
     esac
-    SHIM="$work/frame_shim.so" SHIM_LOG="$log" LEVEL="$level" LAYOUT="$layout" CONVERGE=11 \
-      bash -c "source '$root/bench/xvfb/chain_case.sh'" "$root/tests/e2e/chain_case" "$bin" "$root" >/dev/null
+    SHIM="$work/frame_shim.so" SHIM_LOG="$log" LEVEL="${layout}_$crowd" LAYOUT="$layout" CONVERGE=11 \
+      bash "$root/bench/xvfb/chain_case.sh" "$bin" "$root" >/dev/null
     # Work before each flip; the 40 frames that drew the most blits.
     awk -v layout="$layout" -v crowd="$crowd" '
       $1 == "delay" { ready = $3 }

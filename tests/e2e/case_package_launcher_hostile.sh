@@ -6,9 +6,9 @@
 # directory, says what it could not do in one line where it can, and never
 # copies its own output into a file (pkg_wait fails past 10 MB). A TERM
 # stops it even then.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 
 echo "not a directory" >"$QB_WORK/state-file"

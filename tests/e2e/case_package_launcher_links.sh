@@ -5,9 +5,9 @@
 # refused in one line each and the game plays (the recorded menu session to
 # its end, status 0). The levels folder is one link in the run directory,
 # however much lies behind it, and the run directory goes when the game ends.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 own="$QB_WORK/state/quibbleton"
 mkdir -p -m 700 "$own"

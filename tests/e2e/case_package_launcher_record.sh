@@ -3,9 +3,9 @@
 # own (a run directory): the recording is there, whole, after the game
 # ends, nothing is written into the installed tree, and a relative
 # QUIBBLETON_REPLAY of it from there matches every recorded hash.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 mkdir -p "$QB_WORK/config/quibbleton"
 cp "$PKG_DATA/config.txt" "$QB_WORK/config/quibbleton/config.txt"

@@ -4,9 +4,9 @@
 # line (in its log: there is no terminal) and starts the game again
 # silently, which then plays. Any other failure at start-up, with a sound
 # device that works, is passed on as it is: one start, its own status.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 
 # An audio driver that cannot start: the game stops, the launcher starts it

@@ -7,9 +7,9 @@
 # them would play on in its menu until killed. The run directories are in
 # the state directory (no XDG_RUNTIME_DIR) or in the runtime directory, in
 # turn.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 installed=$PKG_DATA
 
