@@ -52,7 +52,9 @@ done
 # sweeps the directory it left.
 pkg_start killed "${player[@]}" QUIBBLETON_RECORD="$QB_WORK/killed.replay"
 pkg_wait_passes "$QB_WORK/killed.replay"
-game=$(pgrep -P "$PKG_PID") || qb_fail "killed: no game under the launcher"
+game=$(cat "/proc/$PKG_PID/task/$PKG_PID/children")  # "PID " (no newline)
+game=${game%% *}
+[ -n "$game" ] || qb_fail "killed: no game under the launcher"
 left=$(find "$QB_WORK/runtime/quibbleton" -mindepth 1 -maxdepth 1 -name 'run.*')
 [ -n "$left" ] || qb_fail "killed: no run directory"
 kill -KILL "$PKG_PID"
