@@ -1,10 +1,7 @@
 // The level checker: says everything that is wrong with a level file before
-// anyone plays it, by the loader's own rules (levelformat.h) and the few
-// that make a level playable:
-//   - every byte is a tile ('=', 'x', '@', ' '); an unknown byte is named,
-//     with its likely cause (a UTF-8 byte-order mark, a tab, non-ASCII text);
-//   - no line is longer than the first, the file has a line and the first
-//     line is not empty, the grid is not larger than the loader takes;
+// anyone plays it, by the format's rules (levelformat.h: every broken rule is
+// reported, an unknown byte with its likely cause, such as a UTF-8 byte-order
+// mark, a tab or non-ASCII text) and the few that make a level playable:
 //   - exactly one hero, at least one enemy;
 //   - no hero or enemy can reach the edge of the grid through open tiles
 //     (spaces, actors and the rest of a short row are open).

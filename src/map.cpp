@@ -297,19 +297,28 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   const float T = g.y + g.box.top;
   const float R = g.x + g.box.right;
   const float B = g.y + g.box.bottom;
-  const int firstCol = std::max(tileOf(L - 96.0f), 0);
-  const int lastCol = std::min(tileOf(R + 96.0f), width - 1);
-  const int firstRow = std::max(tileOf(T - 64.0f), 0);
-  const int lastRow = std::min(tileOf(B + 64.0f), height - 1);
-  // Only the tiles' collidable indexes: they hold exactly the COLLIDABLE, not
-  // KILLED objects, in list order.
+  // A particle's collide does nothing, and of what it can touch only enemies
+  // and the hero react to it: it is paired with those alone, in the same
+  // order, so every collide that does anything still happens, in turn.
+  const bool spark = g.type == GameObject::Type::PARTICLE;
+  // The tiles an object can overlap the box from: at most 3 columns and 2
+  // rows away (the query's rule), and no farther than the boxes of such
+  // objects reach from their positions (a pixel to spare for rounding).
+  const TileGrid::Reach& extent = tiles.extent(spark);
+  if (!(extent.left <= extent.right)) return;  // nothing collidable yet
+  const int firstCol = std::max({tileOf(L - 96.0f), tileOf(L - extent.right - 1.0f), 0});
+  const int lastCol = std::min(tileOf(R + 96.0f), std::min(tileOf(R - extent.left + 1.0f), width - 1));
+  const int firstRow = std::max({tileOf(T - 64.0f), tileOf(T - extent.bottom - 1.0f), 0});
+  const int lastRow = std::min(tileOf(B + 64.0f), std::min(tileOf(B - extent.top + 1.0f), height - 1));
+  // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
+  // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
       const TileGrid::Index* index = tiles.indexAt(c, r);
       if (index == nullptr) continue;
-      const TileGrid::Reach& reach = index->reach;
+      const TileGrid::Reach& reach = spark ? index->sparkReach : index->reach;
       if (!(L < reach.right && R > reach.left && T < reach.bottom && B > reach.top)) continue;
-      for (GameObject* o : index->collidable) {
+      for (GameObject* o : spark ? index->sparkTargets : index->collidable) {
         if (o == &g) continue;
         const float oL = o->x + o->box.left;
         const float oT = o->y + o->box.top;

@@ -1,12 +1,9 @@
 // Map: one level, loaded from its file, and the objects in it.
 //
-// Level files live under the data directory; each byte is one 32 x 32 tile:
-//   '='  a Wall ("wall.png")     'x'  an Enemy1     '@'  the Hero     ' '  nothing
-// Lines end at "\r\n", "\n" or "\r"; a line end at the very end of the file
-// starts no new line; empty lines are rows. The first line's length is the
-// width, the number of lines the height; shorter lines leave the rest of the
-// row empty. A level that cannot be played prints one console line and
-// throws LevelError; the decision to end the program is main's:
+// A level file (its format: levelformat.h) is read whole and its objects are
+// made in file order, line by line. A level that breaks the format prints one
+// console line and throws LevelError; the decision to end the program is
+// main's:
 //   Unknown char in map: '<c>' (x=<col>, y=<row>).
 //   Line too long in map: "<name>" (y=<row>) has <n> bytes, the first line has <w>.
 //   Empty map: "<name>".                       (no line, or only line ends)

@@ -22,10 +22,13 @@ void TileGrid::clear() {
   spareElements_.clear();
   width_ = 0;
   height_ = 0;
+  extent_ = Reach{};
+  sparkExtent_ = Reach{};
 }
 
-int32_t TileGrid::indexesFor(int32_t flags) {
-  return (collidable(flags) ? kCollidable : 0) | (obstacle(flags) ? kObstacles : 0);
+int32_t TileGrid::indexesFor(GameObject::Type type, int32_t flags) {
+  return (collidable(flags) ? kCollidable : 0) | (obstacle(flags) ? kObstacles : 0) |
+         (sparkTarget(type, flags) ? kSparkTargets : 0);
 }
 
 ObjectList& TileGrid::listOf(const GameObject& object) {
@@ -66,26 +69,42 @@ void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<Obje
   object.tileCol_ = col;
   object.tileRow_ = row;
   listOf(object).append(std::move(e));
-  indexAdd(object, indexesFor(object.flags));
+  indexAdd(object, indexesFor(object.type, object.flags));
 }
 
 std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
-  indexRemove(object, indexesFor(object.flags));
+  indexRemove(object, indexesFor(object.type, object.flags));
   std::unique_ptr<ObjectList::Element> e = listOf(object).unlink(object.element_);
   object.element_ = nullptr;
   return e;
 }
 
 void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
-  const int32_t was = indexesFor(oldFlags);
-  const int32_t is = indexesFor(object.flags);
+  const int32_t was = indexesFor(object.type, oldFlags);
+  const int32_t is = indexesFor(object.type, object.flags);
   indexRemove(object, was & ~is);
   indexAdd(object, is & ~was);
 }
 
 void TileGrid::reachChanged(const GameObject& object) {
-  if ((indexesFor(object.flags) & kCollidable) == 0) return;
-  widen(indexFor(object.tileCol_, object.tileRow_).reach, object);
+  const int32_t which = indexesFor(object.type, object.flags);
+  if ((which & kCollidable) == 0) return;
+  Index& index = indexFor(object.tileCol_, object.tileRow_);
+  widen(index.reach, object);
+  if ((which & kSparkTargets) != 0) widen(index.sparkReach, object);
+  widenExtents(object, which);
+}
+
+void TileGrid::widenExtents(const GameObject& object, int32_t which) {
+  for (int32_t bit : {kCollidable, kSparkTargets}) {
+    if ((which & bit) == 0) continue;
+    Reach& e = bit == kCollidable ? extent_ : sparkExtent_;
+    // As in widen: a NaN offset is not taken.
+    e.left = std::min(e.left, object.box.left);
+    e.top = std::min(e.top, object.box.top);
+    e.right = std::max(e.right, object.box.right);
+    e.bottom = std::max(e.bottom, object.box.bottom);
+  }
 }
 
 void TileGrid::indexAdd(GameObject& object, int32_t which) {
@@ -93,9 +112,11 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
   Index& index = indexFor(object.tileCol_, object.tileRow_);
   const ObjectList& list = listOf(object);
   if ((which & kCollidable) != 0) widen(index.reach, object);
-  for (int32_t bit : {kCollidable, kObstacles}) {
+  if ((which & kSparkTargets) != 0) widen(index.sparkReach, object);
+  widenExtents(object, which);
+  for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
     if ((which & bit) == 0) continue;
-    std::vector<GameObject*>& v = bit == kCollidable ? index.collidable : index.obstacles;
+    std::vector<GameObject*>& v = members(index, bit);
     if (list.tail == object.element_) {
       v.push_back(&object);  // the last of its tile: the usual case (just filed)
       continue;
@@ -103,7 +124,7 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
     // Gained later, in the middle of its tile: rebuilt in list order.
     v.clear();
     list.forEach([&](GameObject* o) {
-      if ((indexesFor(o->flags) & bit) != 0) v.push_back(o);
+      if ((indexesFor(o->type, o->flags) & bit) != 0) v.push_back(o);
       return 0;
     });
   }
@@ -112,13 +133,13 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
 void TileGrid::indexRemove(GameObject& object, int32_t which) {
   if (which == 0) return;
   Index& index = indexFor(object.tileCol_, object.tileRow_);
-  for (int32_t bit : {kCollidable, kObstacles}) {
+  for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
     if ((which & bit) == 0) continue;
-    std::vector<GameObject*>& v = bit == kCollidable ? index.collidable : index.obstacles;
+    std::vector<GameObject*>& v = members(index, bit);
     auto it = std::find(v.begin(), v.end(), &object);
     if (it != v.end()) v.erase(it);  // keeps the order of the rest
   }
-  if ((which & kCollidable) != 0) remeasure(index);
+  if ((which & (kCollidable | kSparkTargets)) != 0) remeasure(index);
 }
 
 void TileGrid::widen(Reach& reach, const GameObject& object) {
@@ -137,4 +158,11 @@ void TileGrid::widen(Reach& reach, const GameObject& object) {
 void TileGrid::remeasure(Index& index) {
   index.reach = Reach{};
   for (const GameObject* o : index.collidable) widen(index.reach, *o);
+  index.sparkReach = Reach{};
+  for (const GameObject* o : index.sparkTargets) widen(index.sparkReach, *o);
+}
+
+std::vector<GameObject*>& TileGrid::members(Index& index, int32_t bit) {
+  if (bit == kCollidable) return index.collidable;
+  return bit == kObstacles ? index.obstacles : index.sparkTargets;
 }

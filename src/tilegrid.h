@@ -10,17 +10,29 @@
 //               clipping's candidates);
 //   reach       a rectangle in map pixels holding the box of every member of
 //               `collidable`, so the overlap query can pass over a tile whose
-//               members cannot touch its box without looking at each (a
-//               burst's fragments lie on one spot, and every particle around
-//               would test them all).
+//               members cannot touch its box without looking at each;
+//   sparkTargets the members of `collidable` that react to a particle's
+//               touch (enemies and the hero), with their own `sparkReach`. A
+//               particle's collide does nothing and a power-up reacts to the
+//               hero alone, so a particle pairs only with these: a burst's
+//               fragments lie on one spot, and every spark around would
+//               otherwise test them all.
+// Beside the tiles, the grid keeps how far the boxes of its collidable
+// members (and of its spark targets) reach from their positions, at most;
+// the overlap query looks only at the tiles such a box can reach in from.
 //
 // Invariants, after every call below:
 //  - An object is filed at most once, in the tile its tileCol_, tileRow_
 //    name, through its element_; element_ is null when it is filed nowhere.
-//  - For every tile, `collidable` and `obstacles` hold exactly the members
-//    of the tile's list that their rule takes, in the list's order.
-//  - For every tile, `reach` contains every box of `collidable` (NaN edges,
-//    which overlap nothing, aside). It may be wider than they are: it grows
+//  - For every tile, `collidable`, `obstacles` and `sparkTargets` hold
+//    exactly the members of the tile's list that their rule takes, in the
+//    list's order. An object's type is set before it becomes COLLIDABLE (the
+//    constructors do so) and never changes after.
+//  - For every tile, `reach` contains every box of `collidable`, and
+//    `sparkReach` every box of `sparkTargets` (NaN edges, which overlap
+//    nothing, aside); `extent` (and `sparkExtent`) contains the box, relative
+//    to its position, of every collidable member (spark target) filed since
+//    the last reset. It may be wider than they are: it grows
 //    when a member moves or changes its box, and is made exact again only
 //    when a member leaves the index.
 //  - A tile without an index has had no such member yet; an index, once
@@ -51,16 +63,21 @@ class TileGrid {
     float bottom = -std::numeric_limits<float>::infinity();
   };
   struct Index {
-    std::vector<GameObject*> collidable;  // COLLIDABLE, not KILLED; list order
-    std::vector<GameObject*> obstacles;   // SOLID or ENEMY_SOLID; list order
-    Reach reach;                          // holds every box of collidable
+    std::vector<GameObject*> collidable;    // COLLIDABLE, not KILLED; list order
+    std::vector<GameObject*> obstacles;     // SOLID or ENEMY_SOLID; list order
+    std::vector<GameObject*> sparkTargets;  // collidable enemies and hero; list order
+    Reach reach;                            // holds every box of collidable
+    Reach sparkReach;                       // holds every box of sparkTargets
   };
 
-  // Whether flags put an object in either index.
+  // Whether flags (and type) put an object in each index.
   static bool collidable(int32_t flags) {
     return (flags & GameObject::COLLIDABLE) != 0 && (flags & GameObject::KILLED) == 0;
   }
   static bool obstacle(int32_t flags) { return (flags & (GameObject::SOLID | GameObject::ENEMY_SOLID)) != 0; }
+  static bool sparkTarget(GameObject::Type type, int32_t flags) {
+    return collidable(flags) && (type == GameObject::Type::ENEMY || type == GameObject::Type::HERO);
+  }
 
   TileGrid() = default;
   ~TileGrid();  // forgets its members first, so none keeps an element of it
@@ -71,6 +88,11 @@ class TileGrid {
   void reset(int width, int height);
   // Forgets every member (their element_ cleared) and leaves a 0 x 0 grid.
   void clear();
+
+  // How far, at most, the boxes of the collidable members (sparks: of the
+  // spark targets) reach from their positions: the smallest left and top and
+  // the largest right and bottom offsets. Empty (infinite) while none.
+  const Reach& extent(bool sparks) const { return sparks ? sparkExtent_ : extent_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -119,9 +141,12 @@ class TileGrid {
  private:
   static constexpr int32_t kCollidable = 1;
   static constexpr int32_t kObstacles = 2;
-  static int32_t indexesFor(int32_t flags);
+  static constexpr int32_t kSparkTargets = 4;
+  static int32_t indexesFor(GameObject::Type type, int32_t flags);
   static void widen(Reach& reach, const GameObject& object);
   static void remeasure(Index& index);
+  static std::vector<GameObject*>& members(Index& index, int32_t bit);
+  void widenExtents(const GameObject& object, int32_t which);
   ObjectList& listOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
   void attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
@@ -135,4 +160,6 @@ class TileGrid {
   std::vector<uint32_t> slots_;                                      // per tile, row-major; 0: no index yet
   std::vector<Index> indexes_;                                       // [slot - 1]
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled elements
+  Reach extent_;       // box offsets of every collidable member so far
+  Reach sparkExtent_;  // of every spark target so far
 };

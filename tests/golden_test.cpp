@@ -1,8 +1,9 @@
-// The golden per-frame trace: the autopilot plays every shipped level, and a
-// scripted crowd bursts in a chain, at a fixed 16 ms frame with fixed seeds
-// (the game's generator and the C library's rand). After each frame the state
-// of play (hashState) and what the frame printed are hashed, and the two
-// hashes are compared with tests/golden/<case>.hashes, one line per frame.
+// The golden per-frame trace: the autopilot's perfect mode plays every shipped
+// level, and a scripted crowd bursts in a chain, at a fixed 16 ms frame with
+// fixed seeds (the game's generator and the C library's rand). After each
+// frame the state of play (hashState) and what the frame printed are hashed,
+// and the two hashes are compared with tests/golden/<case>.hashes, one line
+// per frame.
 // A difference names the first frame that differs.
 //
 // The trace changes only when behaviour does. When a change is meant to
@@ -26,7 +27,6 @@
 #include <string>
 #include <vector>
 
-using actors::Autopilot;
 using actors::World;
 
 namespace {
@@ -165,8 +165,8 @@ TEST_P(GoldenLevel, PlaysFrameForFrameAsRecorded) {
   std::srand(1);  // the C library's generator as at program start
   World w({sourceDataDir(), true});
   w.game->startLevel(GetParam());
-  Autopilot pilot(w, true);
-  const Trace run = playTrace(w, [&](int) { pilot.steer(); });
+  pilot::Autopilot autopilot(w, pilot::Mode::PERFECT);
+  const Trace run = playTrace(w, [&](int) { autopilot.steer(); });
   const std::string name = GetParam().substr(0, GetParam().size() - 4);
   checkTrace(name, run.frames);
 }

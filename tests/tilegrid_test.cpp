@@ -59,9 +59,12 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
     for (int c = 0; c < grid.width(); ++c) {
       const std::string at = " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
       const Objects members = listed(grid.tile(c, r));
-      Objects collidable, obstacles;
+      Objects collidable, obstacles, sparkTargets;
       for (GameObject* o : members) {
-        if (o->has(F::COLLIDABLE) && !o->has(F::KILLED)) collidable.push_back(o);
+        if (o->has(F::COLLIDABLE) && !o->has(F::KILLED)) {
+          collidable.push_back(o);
+          if (o->type == GameObject::Type::ENEMY || o->type == GameObject::Type::HERO) sparkTargets.push_back(o);
+        }
         if (o->has(F::SOLID | F::ENEMY_SOLID)) obstacles.push_back(o);
       }
       const TileGrid::Index* index = grid.indexAt(c, r);
@@ -70,6 +73,24 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
       const Objects& indexedObstacles = index != nullptr ? index->obstacles : noObjects;
       if (indexedCollidable != collidable) return differs("collidable" + at, indexedCollidable, collidable);
       if (indexedObstacles != obstacles) return differs("obstacles" + at, indexedObstacles, obstacles);
+      const Objects& indexedTargets = index != nullptr ? index->sparkTargets : noObjects;
+      if (indexedTargets != sparkTargets) return differs("sparkTargets" + at, indexedTargets, sparkTargets);
+      for (const GameObject* o : sparkTargets) {
+        const Rect b = boxOf(*o);
+        const TileGrid::Reach& reach = index->sparkReach;
+        if (b.left < reach.left || b.top < reach.top || b.right > reach.right || b.bottom > reach.bottom) {
+          return "sparkReach" + at + " does not hold " + Probe::labelOf(*o) + "'s box";
+        }
+      }
+      for (const GameObject* o : collidable) {
+        const bool target = std::find(sparkTargets.begin(), sparkTargets.end(), o) != sparkTargets.end();
+        for (const TileGrid::Reach* e : {&grid.extent(false), target ? &grid.extent(true) : nullptr}) {
+          if (e != nullptr && (o->box.left < e->left || o->box.top < e->top || o->box.right > e->right ||
+                               o->box.bottom > e->bottom)) {
+            return "extent does not hold " + Probe::labelOf(*o) + "'s box offsets";
+          }
+        }
+      }
       for (const GameObject* o : collidable) {
         const Rect b = boxOf(*o);
         const TileGrid::Reach& reach = index->reach;
@@ -262,7 +283,12 @@ std::string playRandomly(uint32_t seed, int steps) {
 
   std::vector<std::unique_ptr<Block>> pool;
   std::vector<Spot> spots(kObjects);
-  for (int i = 0; i < kObjects; ++i) pool.push_back(block("o" + std::to_string(i), 0, 0, randomFlags()));
+  const GameObject::Type kinds[] = {GameObject::Type::ENEMY, GameObject::Type::HERO, GameObject::Type::PARTICLE,
+                                    GameObject::Type::POWERUP};
+  for (int i = 0; i < kObjects; ++i) {
+    pool.push_back(block("o" + std::to_string(i), 0, 0, randomFlags()));
+    pool.back()->type = kinds[pick(4)];  // unfiled yet: set before the grid sees it
+  }
   TileGrid grid;
   grid.reset(kW, kH);
   Model model{kW, kH, std::vector<Objects>(kW * kH)};

@@ -1,5 +1,5 @@
 // Makes the committed recordings in tests/replays/: one session through each
-// shipped level, played by the level tests' autopilot, and one that walks
+// shipped level, played by the autopilot's perfect mode, and one that walks
 // every menu and state. Run it from the repository root after the shipped
 // levels change (the recordings then no longer match):
 //
@@ -89,11 +89,11 @@ Played playLevel(const std::string& out, int index, uint32_t seed) {
   s.pass();
   if (s.game().state != GameState::PLAYING) throw std::runtime_error("the level did not start");
   const std::string name = Map::instance ? Map::instance->name : "?";
-  actors::Autopilot pilot(s.world(), true);
+  pilot::Autopilot autopilot(s.world(), pilot::Mode::PERFECT);
   const int limit = static_cast<int>(240.0f / World::kDt);
   int frame = 0;
   for (; frame < limit && enemyCount > 0 && Hero::instance && Hero::instance->energy > 0.0f; ++frame) {
-    pilot.steer();
+    autopilot.steer();
     s.pass();
   }
   const bool cleared = enemyCount == 0;
