@@ -100,7 +100,8 @@ qb_start_x() {
 # binary: from $QB_WORK/elsewhere, a directory with no data/, so the game
 # must find its installed data, with XDG_STATE_HOME=$QB_WORK/state and no
 # player's bindings or levels (XDG_CONFIG_HOME and XDG_DATA_HOME point at
-# nothing unless the case passes them to qb_start_game). Its
+# nothing unless the case passes them to qb_start_game) and
+# XDG_RUNTIME_DIR=$QB_WORK/runtime. Its
 # standard output is not a terminal, so the launcher sends the console to its
 # log file: QB_OUT and QB_ERR both name that log ($QB_LOG), and whatever the
 # launcher itself printed elsewhere goes to $QB_LAUNCHER_OUT (expected empty).
@@ -109,6 +110,7 @@ qb_use_installed() {
   QB_INSTALLED=$(realpath "${1:?launcher}")
   QB_LOG="$QB_WORK/state/quibbleton/quibbleton.log"
   mkdir -p "$QB_WORK/elsewhere"
+  mkdir -m 700 -p "$QB_WORK/runtime"
 }
 
 # qb_start_game [ENV-ARGS...]: starts the game in the background in $QB_WORK,
@@ -142,6 +144,7 @@ qb_start_game() {
       export SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS="unix:path=$QB_WORK/no-session-bus"
       # The player's own files are the case's to give, not the machine's.
       export XDG_STATE_HOME="$QB_WORK/state" XDG_CONFIG_HOME="$QB_WORK/no-config" XDG_DATA_HOME="$QB_WORK/no-data"
+      export XDG_RUNTIME_DIR="$QB_WORK/runtime"
       exec env "$@" "$QB_INSTALLED" >"$QB_LAUNCHER_OUT" 2>&1 </dev/null
     ) &
     QB_GAME_PID=$!  # the launcher: it passes signals on, or has become the game
