@@ -390,7 +390,7 @@ void ConfigFile::save() const {
     throw std::runtime_error("Cannot write \"" + target +
                              "\": the configuration holds text the file format cannot express");
 
-  // Raises the write failure with errno's cause (or the one given).
+  // The write failure, with the cause errno gave.
   auto fail = [&](int cause) -> std::runtime_error {
     return std::runtime_error("Cannot write \"" + target + "\": " + std::strerror(cause));
   };
@@ -427,9 +427,11 @@ void ConfigFile::save() const {
   TempFile temp = TempFile::create(dir, base);
   if (!temp.valid()) throw fail(errno);
   if (exists) {
-    // Keep the owner where the system lets us (root always can), then the
-    // mode (a change of owner clears the set-id bits).
-    if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0) (void)!::fchown(temp.fd(), static_cast<uid_t>(-1), old.st_gid);
+    // Keep the owner where the system lets us (root always can), else the
+    // group, else neither (the file becomes the saver's); then the mode,
+    // since a change of owner clears the set-id bits.
+    [[maybe_unused]] const bool kept = ::fchown(temp.fd(), old.st_uid, old.st_gid) == 0 ||
+                                       ::fchown(temp.fd(), static_cast<uid_t>(-1), old.st_gid) == 0;
     if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) throw fail(errno);
   } else if (::fchmod(temp.fd(), 0666 & ~currentUmask()) != 0) {
     throw fail(errno);
