@@ -78,7 +78,6 @@ class TempFile {
     }
     return false;
   }
-  bool closeFile() { return ::close(std::exchange(fd_, -1)) == 0; }
   void release() { named_ = false; }  // renamed: nothing left to remove
 
  private:
@@ -436,9 +435,10 @@ void ConfigFile::save() const {
     throw fail(errno);
   }
   if (!writeAll(temp.fd(), out) || ::fsync(temp.fd()) != 0) throw fail(errno);
-  if (!temp.name()) throw fail(errno);  // an unnamed one gets its name only now
-  if (!temp.closeFile() || ::rename(temp.path().c_str(), path.c_str()) != 0) throw fail(errno);
-  temp.release();
+  // An unnamed one gets its name only now, and keeps it for no longer than
+  // the rename: a kill in between is the one way to leave it behind.
+  if (!temp.name() || ::rename(temp.path().c_str(), path.c_str()) != 0) throw fail(errno);
+  temp.release();  // closed by its destructor; written and synced already
   // The rename itself on disk, where the directory can be synced.
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
