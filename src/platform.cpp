@@ -17,6 +17,10 @@ void delay(uint32_t ms) { SDL_Delay(ms); }
 
 void framePresented() {}
 
+void lockSurface(SDL_Surface* surface) { SDL_LockSurface(surface); }
+
+void unlockSurface(SDL_Surface* surface) { SDL_UnlockSurface(surface); }
+
 SDL_Surface* displayFormat(SDL_Surface* image) { return SDL_DisplayFormat(image); }
 
 SDL_Surface* renderText(TTF_Font* font, const char* utf8, SDL_Color colour) {

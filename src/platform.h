@@ -28,6 +28,10 @@ void delay(uint32_t ms);
 // a replay, which never waits) still lets the system draw and answer.
 void framePresented();
 
+// Locks and unlocks a surface around direct drawing (the energy bar's fills).
+void lockSurface(SDL_Surface* surface);
+void unlockSurface(SDL_Surface* surface);
+
 // An opaque image converted to the window's format for fast blits; null if
 // it cannot be (the caller then keeps the image as it is).
 SDL_Surface* displayFormat(SDL_Surface* image);
