@@ -294,6 +294,9 @@ void Recorder::endPass(const Game& game) {
   lastHash_ = replayStateHash(game);
   pending_.hash = lastHash_;
   writeLine(formatFrame(pending_));
+  // On disk at the end of every pass: a game killed or dumping core leaves
+  // every pass it played, in whole lines.
+  if (file_) std::fflush(file_);
   pending_ = {};
   ++frames_;
 }

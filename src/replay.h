@@ -111,7 +111,7 @@ class Recorder {
   // Seeds the generator and rand(), writes the header and taps the frame
   // clock and the input manager.
   void start(uint32_t seed, Time& time, InputManager& input, bool printFrames = false);
-  void endPass(const Game& game);  // writes the pass just played
+  void endPass(const Game& game);  // writes the pass just played, flushed to the file
   void finish(const Game& game);   // the end line; the file is complete
   size_t frames() const { return frames_; }
 

@@ -12,6 +12,7 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,4 +62,7 @@ class TextureManager {
 
  private:
   std::string dataDir_;
+  // The keys of textTextures, oldest first (game time only grows, so the
+  // front is the stalest): a miss looks at the front alone, not the cache.
+  std::deque<std::string> textOrder_;
 };

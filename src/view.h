@@ -42,4 +42,5 @@ class View {
 
  private:
   std::vector<GameObject*> visible_;  // draw's query result, capacity kept between frames
+  std::vector<GameObject*> layers_[5];  // visible_ sorted into the drawing layers, likewise
 };

@@ -34,6 +34,8 @@ Particle::Particle(float x, float y, float vx, float vy, int32_t c)
   drawPriority = DrawPriority::PARTICLE;
 }
 
+// Nothing: the overlap query counts on it and pairs a particle only with what
+// reacts to one (Map::collectCollisions).
 void Particle::collide(GameObject&) {}
 
 void Particle::update() {
