@@ -1,5 +1,7 @@
 // The browser side of platform.h (Emscripten 3.1.6, its SDL 1.2 in
-// JavaScript). web.sh compiles this in place of src/platform.cpp.
+// JavaScript), and of blit.h. web.sh compiles this in place of
+// src/platform.cpp and src/blit.cpp.
+#include "blit.h"
 #include "platform.h"
 
 #include <emscripten.h>
@@ -202,3 +204,14 @@ bool parseFloat(std::string_view text, float& value) {
 }
 
 }  // namespace platform
+
+// Every surface is a canvas, and SDL_UpperBlit draws one onto another with
+// the browser's own blend (drawImage); the desktop's blend of SDL 1.2 pixel
+// formats has nothing to do here.
+extern "C" {
+
+bool ownBlend(const SDL_Surface*, const SDL_Surface*) { return false; }
+
+int blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) { return SDL_UpperBlit(src, nullptr, dst, at); }
+
+}  // extern "C"
