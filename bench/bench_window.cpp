@@ -96,7 +96,7 @@ int main() {
       std::unique_ptr<Map> map;
       enemyCount = 0;
       Rng::seed(2026u);
-      std::srand(1u);
+      CRand::seed(1u);
       map = std::make_unique<Map>(Map::FromText{}, "window.txt", room());
       for (int i = 0; i < 300; ++i) {
         Enemy1& e = Map::spawn<Enemy1>(200.0f, 160.0f);
