@@ -299,7 +299,7 @@ void build(Bench& b, int particles, Layout layout, int warmup = 3) {
   b.map.reset();
   enemyCount = 0;
   Rng::seed(2026u);
-  std::srand(1u);
+  CRand::seed(1u);
   b.map = std::make_unique<Map>(Map::FromText{}, "bench.txt", room());
   const int enemies = std::max(1, particles / 100);
   // Spread: a grid over the free part of the room, 10 across.

@@ -78,7 +78,6 @@ class TempFile {
     }
     return false;
   }
-  bool closeFile() { return ::close(std::exchange(fd_, -1)) == 0; }
   void release() { named_ = false; }  // renamed: nothing left to remove
 
  private:
@@ -391,7 +390,7 @@ void ConfigFile::save() const {
     throw std::runtime_error("Cannot write \"" + target +
                              "\": the configuration holds text the file format cannot express");
 
-  // Raises the write failure with errno's cause (or the one given).
+  // The write failure, with the cause errno gave.
   auto fail = [&](int cause) -> std::runtime_error {
     return std::runtime_error("Cannot write \"" + target + "\": " + std::strerror(cause));
   };
@@ -428,17 +427,20 @@ void ConfigFile::save() const {
   TempFile temp = TempFile::create(dir, base);
   if (!temp.valid()) throw fail(errno);
   if (exists) {
-    // Keep the owner where the system lets us (root always can), then the
-    // mode (a change of owner clears the set-id bits).
-    if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0) (void)!::fchown(temp.fd(), static_cast<uid_t>(-1), old.st_gid);
+    // Keep the owner where the system lets us (root always can), else the
+    // group, else neither (the file becomes the saver's); then the mode,
+    // since a change of owner clears the set-id bits.
+    [[maybe_unused]] const bool kept = ::fchown(temp.fd(), old.st_uid, old.st_gid) == 0 ||
+                                       ::fchown(temp.fd(), static_cast<uid_t>(-1), old.st_gid) == 0;
     if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) throw fail(errno);
   } else if (::fchmod(temp.fd(), 0666 & ~currentUmask()) != 0) {
     throw fail(errno);
   }
   if (!writeAll(temp.fd(), out) || ::fsync(temp.fd()) != 0) throw fail(errno);
-  if (!temp.name()) throw fail(errno);  // an unnamed one gets its name only now
-  if (!temp.closeFile() || ::rename(temp.path().c_str(), path.c_str()) != 0) throw fail(errno);
-  temp.release();
+  // An unnamed one gets its name only now, and keeps it for no longer than
+  // the rename: a kill in between is the one way to leave it behind.
+  if (!temp.name() || ::rename(temp.path().c_str(), path.c_str()) != 0) throw fail(errno);
+  temp.release();  // closed by its destructor; written and synced already
   // The rename itself on disk, where the directory can be synced.
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {

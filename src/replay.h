@@ -6,7 +6,7 @@
 // keeps what the game cannot know in advance: the generator's seed, and for
 // each pass of the main loop the frame time of play and the eleven actions as
 // the input manager computed them (so keyboard and joystick bindings are both
-// covered). The C library's rand() is set to its unseeded start in both modes.
+// covered). The C library's rand() (CRand) is set to its unseeded start in both modes.
 // A replay hands those back to the game through two seams (the frame clock's
 // and the input manager's taps), never waits in flip, and checks the state
 // hash after every pass.

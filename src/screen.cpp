@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include "geometry.h"
+#include "platform.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -110,6 +111,7 @@ Screen::~Screen() {
 
 void Screen::flip() {
   SDL_Flip(surface);
+  platform::framePresented();
   // Unsigned difference, so a wrapped tick counter still measures right.
   frameDelay = 16 - static_cast<int32_t>(clock_.ticks() - lastFlipTicks);
   if (frameDelay > 0) clock_.delay(static_cast<uint32_t>(frameDelay));

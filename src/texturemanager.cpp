@@ -1,5 +1,6 @@
 #include "texturemanager.h"
 
+#include "platform.h"
 #include "time.h"
 
 #include <SDL/SDL_image.h>
@@ -36,7 +37,7 @@ SDL_Surface* blankText() {
 // image stays as it is.
 TextureManager::SurfacePtr toDisplayFormat(TextureManager::SurfacePtr image) {
   if (!image || image->format->Amask != 0 || SDL_GetVideoSurface() == nullptr) return image;
-  SDL_Surface* converted = SDL_DisplayFormat(image.get());
+  SDL_Surface* converted = platform::displayFormat(image.get());
   if (converted == nullptr) return image;
   return TextureManager::SurfacePtr(converted);
 }
@@ -99,7 +100,7 @@ TextureManager::SharedSurface TextureManager::getTextTexture(const std::string& 
   }
 
   SDL_Surface* rendered = font != nullptr
-                              ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 0})
+                              ? platform::renderText(font, text.c_str(), SDL_Color{255, 255, 255, 0})
                               : blankText();
   TextTexture entry{now, share(rendered)};
   const auto added = textTextures.emplace(text, std::move(entry)).first;

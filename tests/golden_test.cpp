@@ -15,6 +15,7 @@
 // that frame on stderr; diff the lists of two builds.
 #include "actors_world.h"
 #include "autopilot.h"
+#include "rng.h"
 #include "statehash.h"
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ std::vector<std::string> shippedLevels() {
 class GoldenLevel : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenLevel, PlaysFrameForFrameAsRecorded) {
-  std::srand(1);  // the C library's generator as at program start
+  CRand::seed(1);  // the C library's generator as at program start
   World w({sourceDataDir(), true});
   w.game->startLevel(GetParam());
   pilot::Autopilot autopilot(w, pilot::Mode::PERFECT);
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, GoldenLevel, testing::ValuesIn(shippedLevels()
 // go off together from its sparks: two thousand particles in one place.
 TEST(GoldenCrowd, StackedChainPlaysFrameForFrameAsRecorded) {
   constexpr int kTagFrame = 1450;  // about 23 s: the crowd has converged
-  std::srand(1);
+  CRand::seed(1);
   World w({sourceDataDir(), true});
   w.load(testLevel("crowd_chain.txt"));
   ASSERT_EQ(enemyCount, 20);

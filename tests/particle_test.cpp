@@ -3,6 +3,7 @@
 // what they touch alone.
 #include "actors_world.h"
 
+#include "rng.h"
 #include "texturemanager.h"
 #include "time.h"
 
@@ -48,7 +49,7 @@ TEST(Particle, ColourComesFromTheCLibraryGeneratorAndPicksTheFirstImage) {
   std::srand(4242u);
   std::vector<int> expected;
   for (int i = 0; i < 16; ++i) expected.push_back(std::rand() % 2);
-  std::srand(4242u);
+  CRand::seed(4242u);  // the game's copy of glibc's rand(), seeded alike
   for (int i = 0; i < 16; ++i) {
     SCOPED_TRACE(i);
     Particle& p = Map::spawn<Particle>(64.0f, 64.0f, 10.0f, -20.0f);

@@ -4,6 +4,7 @@
 #include "statehash.h"
 
 #include "actors_world.h"
+#include "rng.h"
 #include "texturemanager.h"
 #include "time.h"
 
@@ -24,7 +25,7 @@ namespace {
 // build starts the level, the messages, the clock and the view afresh.
 struct Scene {
   void build() {
-    std::srand(7u);  // the particle's colour
+    CRand::seed(7u);  // the particle's colour
     w.load(
         "======\n"
         "=@  x=\n"

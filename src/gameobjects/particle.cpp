@@ -1,9 +1,8 @@
 #include "gameobjects/particle.h"
 
+#include "rng.h"
 #include "texturemanager.h"
 #include "time.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -15,9 +14,10 @@ const char* const kImages[2][4] = {
      "particle_red_16_d.png"},
 };
 
-// The colour comes from the C library's generator, which the game never
-// seeds, so the colour sequence is the same in every run.
-int32_t drawColor() { return std::rand() % 2; }
+// The colour comes from the C library's generator (the game's copy of
+// glibc's), which the game never seeds, so the colour sequence is the same in
+// every run.
+int32_t drawColor() { return CRand::next() % 2; }
 
 }  // namespace
 

@@ -18,7 +18,7 @@ installed=$PKG_DATA
 mkdir -p "$QB_WORK/config/quibbleton" "$QB_WORK/share/quibbleton/levels"
 sed '/^   escape {/,/^   }/ s/keycode = 27/keycode = 113/' "$installed/config.txt" >"$QB_WORK/config/quibbleton/config.txt"
 grep -q 'keycode = 113' "$QB_WORK/config/quibbleton/config.txt" || qb_fail "escape was not rebound in the fixture"
-printf '=====\n=@ x=\n=====\n' >"$QB_WORK/share/quibbleton/levels/map1.txt"
+cp "$QB_LEVELS/players_own.txt" "$QB_WORK/share/quibbleton/levels/map1.txt"
 player=(XDG_CONFIG_HOME="$QB_WORK/config" XDG_DATA_HOME="$QB_WORK/share")
 
 for where in state runtime; do
