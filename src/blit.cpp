@@ -100,7 +100,7 @@ void blendRowSse2(const Uint32* src, Uint32* dst, int n, bool swapRB) {
     out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), out);
   }
-  blendRowScalar(src + i, dst + i, n - i, swapRB);
+  if (i < n) blendRowScalar(src + i, dst + i, n - i, swapRB);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -140,9 +140,19 @@ __attribute__((target("avx2"))) void blendRowAvx2(const Uint32* src, Uint32* dst
     out = _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_andnot_si256(clear, out));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
   }
-  blendRowSse2(src + i, dst + i, n - i, swapRB);
+  if (i < n) blendRowSse2(src + i, dst + i, n - i, swapRB);
+}
+
+// Rows of an image, src and dst stepping by their pitch (in pixels).
+__attribute__((target("avx2"))) void blendRectAvx2(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch,
+                                                   int width, int rows) {
+  for (int y = 0; y < rows; ++y) blendRowAvx2(src + y * srcPitch, dst + y * dstPitch, width, true);
 }
 #endif
+
+void blendRectSse2(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int width, int rows) {
+  for (int y = 0; y < rows; ++y) blendRowSse2(src + y * srcPitch, dst + y * dstPitch, width, true);
+}
 
 }  // namespace
 
@@ -158,6 +168,25 @@ void blendRowFast(const Uint32* src, Uint32* dst, int n, bool swapRB) {
 #else
 void blendRowFast(const Uint32* src, Uint32* dst, int n, bool swapRB) { blendRowScalar(src, dst, n, swapRB); }
 #endif
+
+namespace {
+
+// The image's rows through the fastest loop this processor has.
+void blendRect(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int width, int rows) {
+#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("avx2")) {
+    blendRectAvx2(src, srcPitch, dst, dstPitch, width, rows);
+    return;
+  }
+#endif
+  blendRectSse2(src, srcPitch, dst, dstPitch, width, rows);
+#else
+  for (int y = 0; y < rows; ++y) blendRowScalar(src + y * srcPitch, dst + y * dstPitch, width, true);
+#endif
+}
+
+}  // namespace
 
 int blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
   if (src == nullptr || dst == nullptr || at == nullptr || !ownBlend(src, dst)) {
@@ -186,12 +215,10 @@ int blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
   const int width = right - left;
   const int sx = left - at->x;
   const int sy = top - at->y;
-  for (int y = top; y < bottom; ++y) {
-    const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                                    (sy + y - top) * src->pitch) + sx;
-    auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + left;
-    blendRowFast(s, d, width, true);
-  }
+  // 32-bit surfaces: their pitch is a whole number of pixels.
+  const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch) + sx;
+  auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + top * dst->pitch) + left;
+  blendRect(s, src->pitch / 4, d, dst->pitch / 4, width, bottom - top);
   if (lockSrc) SDL_UnlockSurface(src);
   if (lockDst) SDL_UnlockSurface(dst);
   at->x = static_cast<Sint16>(left);

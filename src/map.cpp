@@ -306,10 +306,16 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   // objects reach from their positions (a pixel to spare for rounding).
   const TileGrid::Reach& extent = tiles.extent(spark);
   if (!(extent.left <= extent.right)) return;  // nothing collidable yet
-  const int firstCol = std::max({tileOf(L - 96.0f), tileOf(L - extent.right - 1.0f), 0});
-  const int lastCol = std::min(tileOf(R + 96.0f), std::min(tileOf(R - extent.left + 1.0f), width - 1));
-  const int firstRow = std::max({tileOf(T - 64.0f), tileOf(T - extent.bottom - 1.0f), 0});
-  const int lastRow = std::min(tileOf(B + 64.0f), std::min(tileOf(B - extent.top + 1.0f), height - 1));
+  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
+  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
+  const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
+  const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
+  if (spark) {
+    // Most sparks of a crowd are rows away from every enemy and the hero.
+    bool near = false;
+    for (int r = firstRow; r <= lastRow && !near; ++r) near = tiles.sparkTargetsInRow(r) != 0;
+    if (!near) return;
+  }
   // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
   // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {

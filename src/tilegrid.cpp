@@ -12,12 +12,14 @@ void TileGrid::reset(int width, int height) {
   rows_.resize(static_cast<size_t>(height_));
   for (Row& row : rows_) row.resize(static_cast<size_t>(width_));
   slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  sparkRows_.assign(static_cast<size_t>(height_), 0);
 }
 
 void TileGrid::clear() {
   forEachObject([](GameObject* o) { o->element_ = nullptr; });
   rows_.clear();
   slots_.clear();
+  sparkRows_.clear();
   indexes_.clear();
   spareElements_.clear();
   width_ = 0;
@@ -117,6 +119,7 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
   for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
     if ((which & bit) == 0) continue;
     std::vector<GameObject*>& v = members(index, bit);
+    if (bit == kSparkTargets) ++sparkRows_[static_cast<size_t>(object.tileRow_)];
     if (list.tail == object.element_) {
       v.push_back(&object);  // the last of its tile: the usual case (just filed)
       continue;
@@ -137,7 +140,9 @@ void TileGrid::indexRemove(GameObject& object, int32_t which) {
     if ((which & bit) == 0) continue;
     std::vector<GameObject*>& v = members(index, bit);
     auto it = std::find(v.begin(), v.end(), &object);
-    if (it != v.end()) v.erase(it);  // keeps the order of the rest
+    if (it == v.end()) continue;
+    v.erase(it);  // keeps the order of the rest
+    if (bit == kSparkTargets) --sparkRows_[static_cast<size_t>(object.tileRow_)];
   }
   if ((which & (kCollidable | kSparkTargets)) != 0) remeasure(index);
 }

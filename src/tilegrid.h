@@ -32,7 +32,7 @@
 //    `sparkReach` every box of `sparkTargets` (NaN edges, which overlap
 //    nothing, aside); `extent` (and `sparkExtent`) contains the box, relative
 //    to its position, of every collidable member (spark target) filed since
-//    the last reset. It may be wider than they are: it grows
+//    the last reset; `sparkTargetsInRow` counts the spark targets of a row. It may be wider than they are: it grows
 //    when a member moves or changes its box, and is made exact again only
 //    when a member leaves the index.
 //  - A tile without an index has had no such member yet; an index, once
@@ -93,6 +93,9 @@ class TileGrid {
   // spark targets) reach from their positions: the smallest left and top and
   // the largest right and bottom offsets. Empty (infinite) while none.
   const Reach& extent(bool sparks) const { return sparks ? sparkExtent_ : extent_; }
+  // How many spark targets the tiles of a row (inside the grid) hold: a
+  // spark far from every enemy and the hero asks no tile at all.
+  uint32_t sparkTargetsInRow(int row) const { return sparkRows_[static_cast<size_t>(row)]; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -160,6 +163,7 @@ class TileGrid {
   std::vector<uint32_t> slots_;                                      // per tile, row-major; 0: no index yet
   std::vector<Index> indexes_;                                       // [slot - 1]
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled elements
+  std::vector<uint32_t> sparkRows_;  // per row: the spark targets filed in it
   Reach extent_;       // box offsets of every collidable member so far
   Reach sparkExtent_;  // of every spark target so far
 };

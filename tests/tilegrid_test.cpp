@@ -56,6 +56,15 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
   };
   Objects byIndex, byWalk;
   for (int r = 0; r < grid.height(); ++r) {
+    uint32_t targetsInRow = 0;
+    for (int c = 0; c < grid.width(); ++c) {
+      const TileGrid::Index* index = grid.indexAt(c, r);
+      if (index != nullptr) targetsInRow += static_cast<uint32_t>(index->sparkTargets.size());
+    }
+    if (grid.sparkTargetsInRow(r) != targetsInRow) {
+      return "row " + std::to_string(r) + " counts " + std::to_string(grid.sparkTargetsInRow(r)) +
+             " spark targets, its tiles hold " + std::to_string(targetsInRow);
+    }
     for (int c = 0; c < grid.width(); ++c) {
       const std::string at = " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
       const Objects members = listed(grid.tile(c, r));

@@ -6,7 +6,8 @@
 # the player's file, and so stop with the reader's error; one that dropped
 # them would play on in its menu until killed. The run directories are in
 # the state directory (no XDG_RUNTIME_DIR) or in the runtime directory, in
-# turn.
+# turn. A start whose launcher is killed keeps its directory while its game
+# plays.
 source "$(dirname "$0")/helpers/harness.sh" "$@"
 source "$QB_HELPERS/flow.sh"
 source "$QB_HELPERS/package.sh"
@@ -45,6 +46,37 @@ for where in state runtime; do
     qb_fail "a run directory stayed: $(find "$QB_WORK/state/quibbleton" "$QB_WORK/runtime" -name 'run.*')"
   echo "ok: a game in the menu survives a second start (run directories in the $where directory)"
 done
+
+# A start whose launcher is killed: its game plays on and keeps its run
+# directory through a later start; once that game has gone, the next start
+# sweeps the directory it left.
+pkg_start killed "${player[@]}" QUIBBLETON_RECORD="$QB_WORK/killed.replay"
+pkg_wait_passes "$QB_WORK/killed.replay"
+game=$(cat "/proc/$PKG_PID/task/$PKG_PID/children")  # "PID " (no newline)
+game=${game%% *}
+[ -n "$game" ] || qb_fail "killed: no game under the launcher"
+left=$(find "$QB_WORK/runtime/quibbleton" -mindepth 1 -maxdepth 1 -name 'run.*')
+[ -n "$left" ] || qb_fail "killed: no run directory"
+kill -KILL "$PKG_PID"
+wait "$PKG_PID" 2>/dev/null || true
+pkg_start after-kill "${player[@]}" QUIBBLETON_RECORD="$QB_WORK/after-kill.replay"
+pkg_wait_passes "$QB_WORK/after-kill.replay"
+kill -TERM "$PKG_PID"
+pkg_wait 30
+[ -d "$left/data" ] || qb_fail "killed: a later start removed the run directory of a game still playing"
+kill -0 "$game" 2>/dev/null || qb_fail "killed: the game did not play on"
+kill -TERM "$game"
+since=$SECONDS
+while [ -e "/proc/$game" ] && [ "$(sed -E 's/.*\) (.).*/\1/' "/proc/$game/stat" 2>/dev/null)" != Z ]; do
+  [ $((SECONDS - since)) -le 30 ] || qb_fail "killed: the game did not end within 30s of TERM"
+  sleep 0.1
+done
+pkg_start sweep "${player[@]}" QUIBBLETON_RECORD="$QB_WORK/sweep.replay"
+pkg_wait_passes "$QB_WORK/sweep.replay"
+[ ! -e "$left" ] || qb_fail "killed: the run directory its game left was not swept"
+kill -TERM "$PKG_PID"
+pkg_wait 30
+echo "ok: a killed launcher's run directory lasts as long as its game"
 
 # Three at once, from terminals (each console its own), bindings that leave
 # volume_down unbound.
