@@ -10,13 +10,13 @@ namespace {
 
 constexpr Uint32 kXrgbR = 0x00ff0000, kXrgbG = 0x0000ff00, kXrgbB = 0x000000ff;
 
+}  // namespace
+
 // What the fast path draws: SDL_image's 32-bit images (red in the low byte,
 // alpha on top, no per-surface alpha) onto a 32-bit window without alpha in
 // x-red-green-blue order, the pair SDL blends one pixel at a time. Images
 // already in the window's order (SDL_ttf's text) take SDL's own faster
 // path, which rounds differently: they stay with SDL.
-}  // namespace
-
 bool ownBlend(const SDL_Surface* src, const SDL_Surface* dst) {
   const SDL_PixelFormat* s = src->format;
   const SDL_PixelFormat* d = dst->format;

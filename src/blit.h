@@ -2,7 +2,7 @@
 //
 // SDL 2 under the SDL 1.2 API blends the images SDL_image and SDL_ttf make
 // one pixel at a time, with a red/blue swap for SDL_image's byte order: a
-// 16 x 16 particle cost ~20x a copy of its bytes. `blitImage` draws the same
+// 16 x 16 particle cost ~15x a copy of its bytes. `blitImage` draws the same
 // pixels, bit for bit as SDL's own blend of such a pair (see
 // blendRowScalar), four pixels at a time. Any other pair of surfaces goes to
 // SDL_UpperBlit as before.
