@@ -205,13 +205,49 @@ bool parseFloat(std::string_view text, float& value) {
 
 }  // namespace platform
 
-// Every surface is a canvas, and SDL_UpperBlit draws one onto another with
-// the browser's own blend (drawImage); the desktop's blend of SDL 1.2 pixel
-// formats has nothing to do here.
+// Every surface is a canvas, and a blit is the browser's drawImage with its
+// own blend; the desktop's blend of SDL 1.2 pixel formats has nothing to do
+// here. The view's sprites onto the window (a thousand a frame in a chain)
+// go straight to drawImage: SDL_UpperBlit in JavaScript makes three objects
+// a blit on top, for the collector to take back.
+EM_JS(void, drawOnScreen, (intptr_t src, intptr_t dst, int sx, int sy, int w, int h, int dx, int dy), {
+  var s = SDL.surfaces[src];
+  var ctx = SDL.surfaces[dst].ctx;
+  if (s.alpha === 255) {
+    ctx.drawImage(s.canvas, sx, sy, w, h, dx, dy, w, h);
+  } else {
+    var alpha = ctx.globalAlpha;
+    ctx.globalAlpha = s.alpha / 255;
+    ctx.drawImage(s.canvas, sx, sy, w, h, dx, dy, w, h);
+    ctx.globalAlpha = alpha;
+  }
+});
+
 extern "C" {
 
 bool ownBlend(const SDL_Surface*, const SDL_Surface*) { return false; }
 
-int blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) { return SDL_UpperBlit(src, nullptr, dst, at); }
+int blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
+  if (src == nullptr || dst == nullptr || at == nullptr || dst != SDL_GetVideoSurface()) {
+    return SDL_UpperBlit(src, nullptr, dst, at);
+  }
+  // Clipped to the window, as SDL_UpperBlit does (the game sets no clip
+  // rectangle), and `at` set to the part drawn.
+  const int left = std::max(at->x, 0);
+  const int top = std::max(at->y, 0);
+  const int right = std::min(at->x + src->w, dst->w);
+  const int bottom = std::min(at->y + src->h, dst->h);
+  const int w = std::max(0, right - left);
+  const int h = std::max(0, bottom - top);
+  if (w > 0 && h > 0) {
+    drawOnScreen(reinterpret_cast<intptr_t>(src), reinterpret_cast<intptr_t>(dst), left - at->x, top - at->y, w, h,
+                 left, top);
+  }
+  at->x = left;
+  at->y = top;
+  at->w = w;
+  at->h = h;
+  return 0;
+}
 
 }  // extern "C"

@@ -55,6 +55,27 @@ async function openPage(query = '', context = browser.defaultBrowserContext()) {
   });
   page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
   page.on('requestfailed', (r) => log.errors.push('request failed: ' + r.url()));
+  // The sounds as the browser decodes and starts them.
+  await page.evaluateOnNewDocument(() => {
+    window.qbSound = { decoded: 0, failed: 0, started: 0, contexts: [] };
+    const Native = window.AudioContext;
+    window.AudioContext = class extends Native {
+      constructor(...args) {
+        super(...args);
+        window.qbSound.contexts.push(this);
+      }
+      decodeAudioData(data, ok, bad) {
+        return super.decodeAudioData(data,
+          (buffer) => { window.qbSound.decoded++; if (ok) ok(buffer); },
+          (e) => { window.qbSound.failed++; if (bad) bad(e); });
+      }
+    };
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...args) {
+      window.qbSound.started++;
+      return start.apply(this, args);
+    };
+  });
   await page.goto(base + query);
   return { page, log };
 }
@@ -219,6 +240,14 @@ const tests = {
     check(after && after.x - before.x > 8 && after.y - before.y > 8,
           `the arrow keys move the ball (from ${before.x.toFixed(0)},${before.y.toFixed(0)} to ` +
           `${after ? after.x.toFixed(0) + ',' + after.y.toFixed(0) : 'nowhere'})`);
+    // Fire next to the first enemy until the sounds have started.
+    const sounds = () => page.evaluate(() => ({ ...window.qbSound, contexts: window.qbSound.contexts.map((c) => c.state) }));
+    await page.keyboard.down('Space');
+    await page.waitForFunction(() => window.qbSound.started > 0, { timeout: STEP_BUDGET }).catch(() => {});
+    await page.keyboard.up('Space');
+    const heard = await sounds();
+    check(heard.started > 0 && heard.contexts.includes('running') && heard.failed === 0,
+          `sounds play once a key has been pressed (${JSON.stringify(heard)})`);
     await press(page, 'Escape');  // the pause menu
     await frames(page, 10);
     check(textRows(await canvasFacts(page)) >= 3, 'Escape in play shows the pause menu');
@@ -246,6 +275,10 @@ const tests = {
         continue;
       }
       const status = await page.evaluate(() => document.body.dataset.exitStatus);
+      if (file === 'map1.replay') {
+        const sound = await page.evaluate(() => window.qbSound);
+        check(sound.decoded === 7 && sound.failed === 0, `the seven sounds are decoded (${sound.decoded}, ${sound.failed} failed)`);
+      }
       const want = `Replay "replays/${file}": ${count} frames, final hash ${hash}, every recorded hash matches`;
       check(log.lines.includes(want) && status === '0',
             `${file}: ${count} frames end with ${hash} in the browser (${Date.now() - started} ms)` +
