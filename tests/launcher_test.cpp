@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -228,6 +229,11 @@ TEST(Launcher, ARunDirectoryNobodyHoldsIsSweptAndOneTheGameHoldsIsNot) {
   fs::create_symlink(dir.write("target", "kept"), dir.path() / "base/run.stale/data/link");
   fs::create_directories(dir.path() / "base/run.held");
   fs::create_directories(dir.path() / "base/run");  // an older launcher's: not ours to sweep
+  // Being made (not locked yet) by another start, and left half made by one
+  // that was killed two minutes ago.
+  fs::create_directories(dir.path() / "base/new.making");
+  fs::create_directories(dir.path() / "base/new.abandoned");
+  fs::last_write_time(dir.path() / "base/new.abandoned", fs::file_time_type::clock::now() - std::chrono::minutes(2));
   Fd held{::open((dir.path() / "base/run.held").c_str(), O_RDONLY | O_DIRECTORY)};
   ASSERT_EQ(::flock(held.fd, LOCK_EX), 0);
   // The lock is held by another process, as a game holds it.
@@ -246,6 +252,8 @@ TEST(Launcher, ARunDirectoryNobodyHoldsIsSweptAndOneTheGameHoldsIsNot) {
   EXPECT_FALSE(fs::exists(dir.path() / "base/run.stale"));
   EXPECT_TRUE(fs::exists(dir.path() / "base/run.held"));
   EXPECT_TRUE(fs::exists(dir.path() / "base/run"));
+  EXPECT_TRUE(fs::exists(dir.path() / "base/new.making"));
+  EXPECT_FALSE(fs::exists(dir.path() / "base/new.abandoned"));
   EXPECT_EQ(contents(dir.path() / "target"), "kept");
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);

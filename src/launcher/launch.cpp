@@ -77,6 +77,10 @@ bool removeTreeAt(int dirFd, const char* name, int depth) {
   return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 || (all && errno == ENOENT);
 }
 
+// A directory being made is unlocked for an instant, before its maker locks
+// it; one left unlocked this long was made by a start that was killed then.
+constexpr time_t kAbandonedAfter = 60;  // seconds
+
 // Run directories whose lock nobody holds: their start and its game are gone.
 void removeStale(int baseFd) {
   const int listFd = ::dup(baseFd);
@@ -86,10 +90,13 @@ void removeStale(int baseFd) {
     return;
   }
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::strncmp(entry->d_name, "run.", 4) != 0) continue;
+    const bool made = std::strncmp(entry->d_name, "run.", 4) == 0;
+    if (!made && std::strncmp(entry->d_name, "new.", 4) != 0) continue;
     const int fd = ::openat(baseFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) removeTreeAt(baseFd, entry->d_name, 0);
+    struct stat info;
+    const bool abandoned = made || (::fstat(fd, &info) == 0 && info.st_mtime + kAbandonedAfter < ::time(nullptr));
+    if (abandoned && ::flock(fd, LOCK_EX | LOCK_NB) == 0) removeTreeAt(baseFd, entry->d_name, 0);
     ::close(fd);
   }
   ::closedir(dir);

@@ -88,7 +88,8 @@ class RunDirectory {
   ~RunDirectory();  // removes it, when made
 
   // Removes the run directories in `baseFd` whose lock nobody holds (left by
-  // a start that was killed), then makes a new one; false with the reason in
+  // a start that was killed; one still being made only after a minute), then
+  // makes a new one; false with the reason in
   // `error` (nothing is left behind then).
   bool make(int baseFd, const std::string& basePath, std::string& error);
   // Links, in data/, every entry of `installed` but those `own` replaces, and
