@@ -388,6 +388,31 @@ const tests = {
     await context.close();
   },
 
+  // A player's bindings: taken, kept, and used from the next start.
+  async ownBindings() {
+    const context = await browser.createBrowserContext();
+    const { page, log } = await openPage('', context);
+    await waitMainMenu(page);
+    const shipped = fs.readFileSync(path.join(repo, 'data', 'config.txt'), 'utf8');
+    check(/keycode\s*=\s*274\b/.test(shipped), 'the shipped bindings have "down" on the down arrow (274)');
+    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'qb-keys-')), 'mykeys.txt');
+    fs.writeFileSync(file, shipped.replace(/keycode\s*=\s*274\b/, 'keycode = 115'));  // "down" on s
+    await (await page.$('#files')).uploadFile(file);
+    await page.waitForFunction(() => document.getElementById('own-list').textContent.includes('mykeys.txt') ||
+                                     !document.getElementById('refused').hidden, { timeout: STEP_BUDGET });
+    check(await page.$eval('#refused', (e) => e.hidden), 'good bindings are taken without a message');
+    await page.reload();
+    await waitMainMenu(page);
+    await page.focus('#canvas');
+    await press(page, 's');      // "down", as the player's file says
+    await press(page, 'Enter');  // "Exit"
+    await waitEnded(page).catch(() => {});
+    check(await page.evaluate(() => document.body.dataset.state) === 'ended',
+          'after a reload the player\'s key moves the menu (s, Enter chose "Exit")');
+    check(log.errors.length === 0, 'no error in the console' + (log.errors.length ? ': ' + log.errors.join(' | ') : ''));
+    await context.close();
+  },
+
   // "Exit" ends the game; the page offers to start it again, and does.
   async exit() {
     const { page, log } = await openPage();
