@@ -103,8 +103,10 @@ class GameObject {
   Box box;
   SDL_Surface* texture = nullptr;  // owned by the texture manager
   Type type = Type::ENEMY;
-  FlagBits flags{this};
+  // Before the flags: with them, the position and the image on the first
+  // cache line, all the view's walk reads.
   DrawPriority drawPriority = DrawPriority::LOWEST;
+  FlagBits flags{this};
 
  private:
   friend class Map;

@@ -20,6 +20,9 @@ const char* const kImages[2][4] = {
 // every run.
 int32_t drawColor() { return CRand::next() % 2; }
 
+// Two cache lines (on a 64-bit build), which the pool lines up.
+static_assert(sizeof(Particle) <= 128, "a particle fits two cache lines");
+
 // The one pool of particles; a function's static, like the list elements'.
 SlotPool<sizeof(Particle), alignof(Particle)>& particlePool() {
   static SlotPool<sizeof(Particle), alignof(Particle)> pool;
