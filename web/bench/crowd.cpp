@@ -12,7 +12,7 @@
 // clock is a fake moved 16 ms a pass, so both builds play the same frames:
 // each prints the state hash after the last one.
 //   CROWD frames=1000 live=1000 work_us_p50=... work_us_p99=... simulate_us_p50=...
-//         draw_us_p50=... flip_us_p50=... flip_us_p99=... hash=...
+//         draw_us_p50=... flip_us_p50=... flip_us_p99=... work_us_mean=... hash=...
 #include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
@@ -73,6 +73,14 @@ size_t liveParticles() {
 double percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+// The page's clock moves in 100 us steps: its percentiles are those steps,
+// while the mean of many frames is not.
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
 }  // namespace
@@ -136,10 +144,10 @@ int main() {
     hash = hashState();
   }
   std::printf("CROWD frames=%zu live=%.0f work_us_p50=%.0f work_us_p99=%.0f simulate_us_p50=%.0f draw_us_p50=%.0f "
-              "flip_us_p50=%.0f flip_us_p99=%.0f hash=%016" PRIx64 "\n",
+              "flip_us_p50=%.0f flip_us_p99=%.0f work_us_mean=%.0f hash=%016" PRIx64 "\n",
               work.size(), live / static_cast<double>(work.size()), percentile(work, 0.50) * 1e6,
               percentile(work, 0.99) * 1e6, percentile(simulate, 0.50) * 1e6, percentile(draw, 0.50) * 1e6,
-              percentile(flip, 0.50) * 1e6, percentile(flip, 0.99) * 1e6, hash);
+              percentile(flip, 0.50) * 1e6, percentile(flip, 0.99) * 1e6, mean(work) * 1e6, hash);
   std::fflush(stdout);
   return 0;
 }
