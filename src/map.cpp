@@ -271,9 +271,9 @@ void Map::collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, i
   for (int r = firstRow; r <= lastRow; ++r) {
     const TileGrid::Row& row = tiles[static_cast<size_t>(r)];
     for (int c = firstCol; c <= lastCol; ++c) {
-      row[static_cast<size_t>(c)].forEach([&](GameObject* o) {
-        if ((o->flags & mask) != 0) out.push_back(o);
-        return 0;
+      // The elements' copies of the flags: the objects themselves are not read.
+      row[static_cast<size_t>(c)].forEachElement([&](const ObjectList::Element& e) {
+        if ((e.flags & mask) != 0) out.push_back(e.object);
       });
     }
   }

@@ -67,6 +67,7 @@ void TileGrid::move(GameObject& object, int col, int row) { attach(object, col, 
 
 void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
   e->object = &object;
+  e->flags = object.flags;
   object.element_ = e.get();
   object.tileCol_ = col;
   object.tileRow_ = row;
@@ -84,6 +85,7 @@ std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
 void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
   const int32_t was = indexesFor(object.type, oldFlags);
   const int32_t is = indexesFor(object.type, object.flags);
+  object.element_->flags = object.flags;
   indexRemove(object, was & ~is);
   indexAdd(object, is & ~was);
 }

@@ -24,6 +24,8 @@
 // Invariants, after every call below:
 //  - An object is filed at most once, in the tile its tileCol_, tileRow_
 //    name, through its element_; element_ is null when it is filed nowhere.
+//  - A filed object's element holds a copy of its flags (walks by flag read
+//    the elements alone).
 //  - For every tile, `collidable`, `obstacles` and `sparkTargets` hold
 //    exactly the members of the tile's list that their rule takes, in the
 //    list's order. An object's type is set before it becomes COLLIDABLE (the

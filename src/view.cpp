@@ -82,25 +82,30 @@ void View::draw() {
   const int lastCol = std::min(c + tilesAcross, map.width - 1);
   const int firstRow = std::max(r - 1, 0);
   const int lastRow = std::min(r + tilesDown, map.height - 1);
-  map.collectObjects(firstCol, firstRow, lastCol, lastRow, -1, visible_);
-
-  // One walk over the visible objects sorts them into their layers (each in
-  // query order), so a crowd is read once, not once per layer.
+  // One walk over the visible tiles (rows top to bottom, columns left to
+  // right, each tile in list order) sorts what is shown into its layer, with
+  // its window position: a crowd's objects are read once a frame, not again
+  // to sort them and again to draw them.
   for (auto& layer : layers_) layer.clear();
-  for (GameObject* o : visible_) {
-    // A killed object waits for the sweep; it is not shown meanwhile.
-    if (o->texture == nullptr || o->has(GameObject::KILLED)) continue;
-    layers_[layerOf(*o)].push_back(o);
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int c = firstCol; c <= lastCol; ++c) {
+      map.tiles.tile(c, r).forEach([&](GameObject* o) {
+        // A killed object waits for the sweep; it is not shown meanwhile.
+        if (o->flags == 0 || o->texture == nullptr || o->has(GameObject::KILLED)) return 0;
+        layers_[layerOf(*o)].push_back({o->texture, windowCoordinate(o->x, x), windowCoordinate(o->y, y)});
+        return 0;
+      });
+    }
   }
   SDL_Surface* screen = Screen::instance->surface;
   for (const auto& layer : layers_) {
-    for (GameObject* o : layer) {
+    for (const Sprite& s : layer) {
       SDL_Rect dst;
-      dst.x = windowCoordinate(o->x, x);
-      dst.y = windowCoordinate(o->y, y);
-      dst.w = static_cast<Uint16>(o->texture->w);
-      dst.h = static_cast<Uint16>(o->texture->h);
-      blitImage(o->texture, screen, &dst);
+      dst.x = s.x;
+      dst.y = s.y;
+      dst.w = static_cast<Uint16>(s.image->w);
+      dst.h = static_cast<Uint16>(s.image->h);
+      blitImage(s.image, screen, &dst);
     }
   }
 }

@@ -68,6 +68,14 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
     for (int c = 0; c < grid.width(); ++c) {
       const std::string at = " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
       const Objects members = listed(grid.tile(c, r));
+      std::string stale;
+      grid.tile(c, r).forEachElement([&](const ObjectList::Element& e) {
+        if (stale.empty() && e.flags != static_cast<int32_t>(e.object->flags)) {
+          stale = "element of " + Probe::labelOf(*e.object) + at + " holds flags " + std::to_string(e.flags) +
+                  ", the object has " + std::to_string(static_cast<int32_t>(e.object->flags));
+        }
+      });
+      if (!stale.empty()) return stale;
       Objects collidable, obstacles, sparkTargets;
       for (GameObject* o : members) {
         if (o->has(F::COLLIDABLE) && !o->has(F::KILLED)) {

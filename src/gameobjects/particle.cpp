@@ -1,6 +1,7 @@
 #include "gameobjects/particle.h"
 
 #include "rng.h"
+#include "slotpool.h"
 #include "texturemanager.h"
 #include "time.h"
 
@@ -19,10 +20,20 @@ const char* const kImages[2][4] = {
 // every run.
 int32_t drawColor() { return CRand::next() % 2; }
 
+// The one pool of particles; a function's static, like the list elements'.
+SlotPool<sizeof(Particle), alignof(Particle)>& particlePool() {
+  static SlotPool<sizeof(Particle), alignof(Particle)> pool;
+  return pool;
+}
+
 }  // namespace
 
 Particle::Particle(float x, float y, float vx, float vy)
     : Particle(x, y, vx, vy, drawColor()) {}
+
+void* Particle::operator new(size_t size) { return poolNew<Particle>(particlePool(), size); }
+
+void Particle::operator delete(void* p, size_t size) noexcept { poolDelete<Particle>(particlePool(), p, size); }
 
 Particle::Particle(float x, float y, float vx, float vy, int32_t c)
     : UpdatedGameObject(x, y, kImages[c][0]) {
