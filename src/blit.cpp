@@ -1,5 +1,7 @@
 #include "blit.h"
 
+#include "platform.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__)
@@ -22,7 +24,7 @@ bool ownBlend(const SDL_Surface* src, const SDL_Surface* dst) {
   const SDL_PixelFormat* d = dst->format;
   if (s->BytesPerPixel != 4 || d->BytesPerPixel != 4) return false;
   if ((src->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY | SDL_RLEACCEL)) != SDL_SRCALPHA) return false;
-  if (s->alpha != SDL_ALPHA_OPAQUE) return false;
+  if (platform::surfaceAlpha(src) != SDL_ALPHA_OPAQUE) return false;
   if (s->Amask != 0xff000000u || s->Rmask != kXrgbB || s->Gmask != kXrgbG || s->Bmask != kXrgbR) return false;
   return d->Amask == 0 && d->Rmask == kXrgbR && d->Gmask == kXrgbG && d->Bmask == kXrgbB;
 }

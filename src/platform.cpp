@@ -21,6 +21,8 @@ void lockSurface(SDL_Surface* surface) { SDL_LockSurface(surface); }
 
 void unlockSurface(SDL_Surface* surface) { SDL_UnlockSurface(surface); }
 
+Uint8 surfaceAlpha(const SDL_Surface* surface) { return surface->format->alpha; }
+
 SDL_Surface* displayFormat(SDL_Surface* image) { return SDL_DisplayFormat(image); }
 
 SDL_Surface* renderText(TTF_Font* font, const char* utf8, SDL_Color colour) {

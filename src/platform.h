@@ -32,6 +32,10 @@ void framePresented();
 void lockSurface(SDL_Surface* surface);
 void unlockSurface(SDL_Surface* surface);
 
+// The surface's own alpha (SDL_SetAlpha's), SDL_ALPHA_OPAQUE when it has
+// none: SDL 1.2 keeps it in the pixel format, Emscripten's SDL elsewhere.
+Uint8 surfaceAlpha(const SDL_Surface* surface);
+
 // An opaque image converted to the window's format for fast blits; null if
 // it cannot be (the caller then keeps the image as it is).
 SDL_Surface* displayFormat(SDL_Surface* image);

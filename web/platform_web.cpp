@@ -1,8 +1,8 @@
 // The browser side of platform.h (Emscripten 3.1.6, its SDL 1.2 in
-// JavaScript), and of blit.h. web.sh compiles this in place of
-// src/platform.cpp and src/blit.cpp.
-#include "blit.h"
+// JavaScript), and the window's drawing. web.sh compiles this in place of
+// src/platform.cpp.
 #include "platform.h"
+#include "windowblend.h"
 
 #include <emscripten.h>
 
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -102,6 +103,8 @@ EM_JS(void, drawText, (intptr_t surface, intptr_t font, const char* text, int r,
   ctx.textBaseline = 'bottom';
   ctx.fillText(UTF8ToString(text), 0, top + fontData.size);
   ctx.restore();
+  // The window is drawn from the surfaces' pixels (see SDL_UpperBlit below).
+  HEAPU8.set(ctx.getImageData(0, 0, surfData.width, surfData.height).data, surfData.buffer);
 });
 
 std::span<const Uint8> keyState() {
@@ -133,14 +136,22 @@ void framePresented() {
 }
 
 // Emscripten's SDL copies the whole canvas out on a lock and back on the
-// unlock, and refuses a fill on a locked surface; its fills draw on the
-// canvas itself, so there is nothing to lock.
+// unlock, and refuses a fill on a locked surface; the window's fills (see
+// SDL_FillRect below) work on its pixels directly, so there is nothing to lock.
 void lockSurface(SDL_Surface*) {}
 
 void unlockSurface(SDL_Surface*) {}
 
-// Every surface of Emscripten's SDL is a canvas and a blit is a drawImage:
-// there is no faster format to convert to, so images stay as loaded.
+// Emscripten's SDL keeps the surface's alpha with its canvas.
+EM_JS(int, canvasAlpha, (intptr_t surface), { return SDL.surfaces[surface].alpha; });
+
+Uint8 surfaceAlpha(const SDL_Surface* surface) {
+  return static_cast<Uint8>(canvasAlpha(reinterpret_cast<intptr_t>(surface)));
+}
+
+// Every surface of Emscripten's SDL is in the canvas's byte order, the one
+// the window is drawn in (see SDL_UpperBlit below): there is no faster
+// format to convert to, so images stay as loaded.
 SDL_Surface* displayFormat(SDL_Surface*) { return nullptr; }
 
 // Its SDL_ttf draws with the browser's canvas text (UTF-8 included, under
@@ -205,48 +216,168 @@ bool parseFloat(std::string_view text, float& value) {
 
 }  // namespace platform
 
-// Every surface is a canvas, and a blit is the browser's drawImage with its
-// own blend; the desktop's blend of SDL 1.2 pixel formats has nothing to do
-// here. The view's sprites onto the window (a thousand a frame in a chain)
-// go straight to drawImage: SDL_UpperBlit in JavaScript makes three objects
-// a blit on top, for the collector to take back.
-EM_JS(void, drawOnScreen, (intptr_t src, intptr_t dst, int sx, int sy, int w, int h, int dx, int dy), {
-  var s = SDL.surfaces[src];
-  var ctx = SDL.surfaces[dst].ctx;
-  if (s.alpha === 255) {
-    ctx.drawImage(s.canvas, sx, sy, w, h, dx, dy, w, h);
-  } else {
-    var alpha = ctx.globalAlpha;
-    ctx.globalAlpha = s.alpha / 255;
-    ctx.drawImage(s.canvas, sx, sy, w, h, dx, dy, w, h);
-    ctx.globalAlpha = alpha;
-  }
+
+// The window is drawn in wasm memory and handed to the page's canvas once a
+// frame. Emscripten's SDL makes every surface a canvas and every blit or fill
+// a canvas call: a thousand sprites a frame cost ~1 us each there, against a
+// fraction of that for the game's own blend (blit.cpp's arithmetic, see
+// windowblend.cpp) on pixels in memory.
+// So blits and fills onto the window are done here on its pixels, from the
+// source surfaces' pixels, which Emscripten's SDL keeps beside their canvases
+// (images and blits onto them copy the canvas there; the text and the fills
+// here do the same); SDL_Flip puts the pixels on the canvas. Other surfaces
+// are drawn by Emscripten's SDL as before.
+namespace {
+
+EM_JS(int, jsBlit, (intptr_t src, const SDL_Rect* srcrect, intptr_t dst, SDL_Rect* dstrect), {
+  return SDL.blitSurface(src, srcrect, dst, dstrect, false);
 });
+
+EM_JS(void, jsFill, (intptr_t surface, const SDL_Rect* rect, Uint32 color), {
+  var surfData = SDL.surfaces[surface];
+  var r = rect ? SDL.loadRect(rect) : { x: 0, y: 0, w: surfData.width, h: surfData.height };
+  if (surfData.clipRect) r = SDL.intersectionOfRects(surfData.clipRect, r);
+  surfData.ctx.save();
+  surfData.ctx.fillStyle = SDL.translateColorToCSSRGBA(color);
+  surfData.ctx.fillRect(r.x, r.y, r.w, r.h);
+  surfData.ctx.restore();
+});
+
+// Undoes the lock count of an SDL_LockSurface used only to copy the canvas
+// into the surface's pixels (as Emscripten's own IMG_Load does).
+EM_JS(void, releaseCopyLock, (intptr_t surface), { SDL.surfaces[surface].locked--; });
+
+EM_JS(void, putOnCanvas, (intptr_t surface), {
+  var surfData = SDL.surfaces[surface];
+  if (!surfData.frame) surfData.frame = surfData.ctx.createImageData(surfData.width, surfData.height);
+  var bytes = surfData.width * surfData.height * 4;
+  surfData.frame.data.set(HEAPU8.subarray(surfData.buffer, surfData.buffer + bytes));
+  surfData.ctx.putImageData(surfData.frame, 0, 0);
+});
+
+void copyCanvasToPixels(SDL_Surface* surface) {
+  SDL_LockSurface(surface);
+  releaseCopyLock(reinterpret_cast<intptr_t>(surface));
+}
+
+// The window's pixels when dst is the window, else null. A hardware surface
+// has none until locked: the first lock copies the canvas (opaque black).
+Uint32* windowPixels(SDL_Surface* dst) {
+  if (dst == nullptr || dst != SDL_GetVideoSurface()) return nullptr;
+  if (dst->pixels == nullptr) copyCanvasToPixels(dst);
+  return static_cast<Uint32*>(dst->pixels);
+}
+
+const Uint32* sourcePixels(SDL_Surface* src) {
+  if (src->pixels == nullptr) copyCanvasToPixels(src);
+  return static_cast<const Uint32*>(src->pixels);
+}
+
+// The source's rows blended onto the window's as blit.cpp blends (both are
+// in the canvas's byte order, so red and blue stay put). A surface alpha
+// (the menus' darkening) scales each pixel's alpha first.
+void blendOntoWindow(const Uint32* s, int srcPitch, Uint32* d, int dstPitch, int w, int h, Uint32 alpha) {
+  if (alpha == SDL_ALPHA_OPAQUE) {
+    blendRectOnWindow(s, srcPitch, d, dstPitch, w, h);
+    return;
+  }
+  std::vector<Uint32> row(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Uint32 p = s[y * srcPitch + x];
+      row[static_cast<size_t>(x)] = (p & 0x00ffffffu) | (((p >> 24) * alpha / 255) << 24);
+    }
+    blendRectOnWindow(row.data(), w, d + y * dstPitch, dstPitch, w, 1);
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
-bool ownBlend(const SDL_Surface*, const SDL_Surface*) { return false; }
+// SDL 1.2's SDL_UpperBlit: the source rectangle clipped to the source, the
+// destination to its clip rectangle (the whole window: the game sets none),
+// and dstrect set to the part drawn.
+int SDL_UpperBlit(SDL_Surface* src, const SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
+  Uint32* window = src != nullptr ? windowPixels(dst) : nullptr;
+  if (window == nullptr) {
+    if (src == nullptr || dst == nullptr) return -1;
+    return jsBlit(reinterpret_cast<intptr_t>(src), srcrect, reinterpret_cast<intptr_t>(dst), dstrect);
+  }
+  SDL_Rect whole{0, 0, 0, 0};
+  if (dstrect == nullptr) dstrect = &whole;
+  int sx = 0, sy = 0, w = src->w, h = src->h;
+  if (srcrect != nullptr) {
+    sx = srcrect->x;
+    w = srcrect->w;
+    if (sx < 0) {
+      w += sx;
+      dstrect->x -= sx;
+      sx = 0;
+    }
+    w = std::min(w, src->w - sx);
+    sy = srcrect->y;
+    h = srcrect->h;
+    if (sy < 0) {
+      h += sy;
+      dstrect->y -= sy;
+      sy = 0;
+    }
+    h = std::min(h, src->h - sy);
+  }
+  if (const int dx = -dstrect->x; dx > 0) {
+    w -= dx;
+    dstrect->x = 0;
+    sx += dx;
+  }
+  w = std::min(w, dst->w - dstrect->x);
+  if (const int dy = -dstrect->y; dy > 0) {
+    h -= dy;
+    dstrect->y = 0;
+    sy += dy;
+  }
+  h = std::min(h, dst->h - dstrect->y);
+  if (w <= 0 || h <= 0) {
+    dstrect->w = dstrect->h = 0;
+    return 0;
+  }
+  dstrect->w = w;
+  dstrect->h = h;
+  // 32-bit surfaces: their pitch is a whole number of pixels.
+  const Uint32* s = sourcePixels(src) + sy * (src->pitch / 4) + sx;
+  Uint32* d = window + dstrect->y * (dst->pitch / 4) + dstrect->x;
+  blendOntoWindow(s, src->pitch / 4, d, dst->pitch / 4, w, h, platform::surfaceAlpha(src));
+  return 0;
+}
 
-int blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
-  if (src == nullptr || dst == nullptr || at == nullptr || dst != SDL_GetVideoSurface()) {
-    return SDL_UpperBlit(src, nullptr, dst, at);
+// SDL's fill: the pixels replaced by the colour, the rectangle clipped.
+int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 color) {
+  if (dst == nullptr) return -1;
+  Uint32* window = windowPixels(dst);
+  if (window == nullptr) {
+    jsFill(reinterpret_cast<intptr_t>(dst), rect, color);
+    copyCanvasToPixels(dst);
+    return 0;
   }
-  // Clipped to the window, as SDL_UpperBlit does (the game sets no clip
-  // rectangle), and `at` set to the part drawn.
-  const int left = std::max(at->x, 0);
-  const int top = std::max(at->y, 0);
-  const int right = std::min(at->x + src->w, dst->w);
-  const int bottom = std::min(at->y + src->h, dst->h);
-  const int w = std::max(0, right - left);
-  const int h = std::max(0, bottom - top);
-  if (w > 0 && h > 0) {
-    drawOnScreen(reinterpret_cast<intptr_t>(src), reinterpret_cast<intptr_t>(dst), left - at->x, top - at->y, w, h,
-                 left, top);
+  const int left = rect ? std::max(rect->x, 0) : 0;
+  const int top = rect ? std::max(rect->y, 0) : 0;
+  const int right = rect ? std::min(rect->x + rect->w, dst->w) : dst->w;
+  const int bottom = rect ? std::min(rect->y + rect->h, dst->h) : dst->h;
+  for (int y = top; y < bottom; ++y) {
+    Uint32* row = window + y * (dst->pitch / 4);
+    std::fill(row + left, row + std::max(left, right), color);
   }
-  at->x = left;
-  at->y = top;
-  at->w = w;
-  at->h = h;
+  return 0;
+}
+
+// The frame onto the page's canvas, opaque as Emscripten's SDL makes the
+// window (the blend keeps the window's alpha byte as SDL keeps a pixel's).
+int SDL_Flip(SDL_Surface* screen) {
+  Uint32* window = windowPixels(screen);
+  if (window == nullptr) return 0;
+  const size_t count = static_cast<size_t>(screen->h) * static_cast<size_t>(screen->pitch / 4);
+  for (size_t i = 0; i < count; ++i) window[i] |= 0xff000000u;
+  putOnCanvas(reinterpret_cast<intptr_t>(screen));
   return 0;
 }
 

@@ -7,11 +7,12 @@
 // bursts make 1,000 particles. After the 3 passes of the bursts, 50 frames
 // are timed, the scene is built again, SCENES times. A frame's work is the
 // pass over the objects and the drawing (frame::simulate and frame::draw),
-// timed around each frame; the flip and the input come after, untimed. The
+// timed around each frame; the flip (the picture handed to the window or
+// the page's canvas) is timed on its own, the input is not. The
 // clock is a fake moved 16 ms a pass, so both builds play the same frames:
 // each prints the state hash after the last one.
 //   CROWD frames=1000 live=1000 work_us_p50=... work_us_p99=... simulate_us_p50=...
-//         draw_us_p50=... hash=...
+//         draw_us_p50=... flip_us_p50=... flip_us_p99=... work_us_mean=... hash=...
 #include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
@@ -74,6 +75,14 @@ double percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
+// The page's clock moves in 100 us steps: its percentiles are those steps,
+// while the mean of many frames is not.
+double mean(const std::vector<double>& v) {
+  double sum = 0;
+  for (double x : v) sum += x;
+  return v.empty() ? 0 : sum / static_cast<double>(v.size());
+}
+
 }  // namespace
 
 int main() {
@@ -94,7 +103,7 @@ int main() {
   keys[kKeySpace] = 1;
   input.setKeySource([&keys] { return std::span<const Uint8>(keys.data(), keys.size()); });
 
-  std::vector<double> work, simulate, draw;
+  std::vector<double> work, simulate, draw, flip;
   double live = 0;
   uint64_t hash = 0;
   const auto frame = [&](bool timed) {
@@ -112,6 +121,8 @@ int main() {
       draw.push_back(std::chrono::duration<double>(t2 - t1).count());
     }
     screen.flip();
+    const auto t3 = steady_clock::now();
+    if (timed) flip.push_back(std::chrono::duration<double>(t3 - t2).count());
   };
   for (int scene = 0; scene < scenes; ++scene) {
     game.level.reset();
@@ -133,9 +144,10 @@ int main() {
     hash = hashState();
   }
   std::printf("CROWD frames=%zu live=%.0f work_us_p50=%.0f work_us_p99=%.0f simulate_us_p50=%.0f draw_us_p50=%.0f "
-              "hash=%016" PRIx64 "\n",
+              "flip_us_p50=%.0f flip_us_p99=%.0f work_us_mean=%.0f hash=%016" PRIx64 "\n",
               work.size(), live / static_cast<double>(work.size()), percentile(work, 0.50) * 1e6,
-              percentile(work, 0.99) * 1e6, percentile(simulate, 0.50) * 1e6, percentile(draw, 0.50) * 1e6, hash);
+              percentile(work, 0.99) * 1e6, percentile(simulate, 0.50) * 1e6, percentile(draw, 0.50) * 1e6,
+              percentile(flip, 0.50) * 1e6, percentile(flip, 0.99) * 1e6, mean(work) * 1e6, hash);
   std::fflush(stdout);
   return 0;
 }

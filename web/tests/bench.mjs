@@ -40,6 +40,15 @@ try {
     console.log(`round ${round}\n  desktop ${desktopLine}\n  browser ${webLine}`);
     console.log(`  ratio browser/desktop p50=${(w.work_us_p50 / d.work_us_p50).toFixed(2)} ` +
                 `p99=${(w.work_us_p99 / d.work_us_p99).toFixed(2)} same_frames=${d.hash === w.hash}`);
+    if (w.work_us_mean !== undefined) {
+      console.log(`  mean work desktop=${d.work_us_mean} browser=${w.work_us_mean} ` +
+                  `ratio=${(w.work_us_mean / d.work_us_mean).toFixed(2)}`);
+    }
+    if (w.flip_us_p50 !== undefined) {
+      const whole = (x) => Number(x.work_us_p50) + Number(x.flip_us_p50);
+      console.log(`  flip p50 desktop=${d.flip_us_p50} browser=${w.flip_us_p50}; ` +
+                  `work+flip p50 ratio=${(whole(w) / whole(d)).toFixed(2)}`);
+    }
   }
 } finally {
   await browser.close();
