@@ -2,9 +2,22 @@
 #include "platform.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <system_error>
 
 namespace platform {
+
+// sdl12-compat presents every flip through an SDL 2 renderer, by default
+// OpenGL, which without a GPU is Mesa's llvmpipe: under Xvfb that flip cost
+// ~1.7 ms (up to 4.5 ms loaded), opening the window 50-100 ms and the
+// resident size 111 MB. SDL 2's software renderer onto a plain window
+// framebuffer shows the same pixels for ~0.45 ms, ~3 ms and 22 MB. With a GPU
+// both paths still copy the 1.2 MB frame once a flip, so the software path
+// costs little more there. Only where unset, so a player's own choice wins.
+void beforeVideoStarts() {
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
 
 std::span<const Uint8> keyState() {
   int count = 0;

@@ -17,6 +17,10 @@
 
 namespace platform {
 
+// Called once before SDL starts its video: hints for how frames reach the
+// screen.
+void beforeVideoStarts();
+
 // SDL's key-state table, indexed by SDL 1.2 key numbers (the numbers a
 // bindings file names), 1 for a key held. Empty when there is none.
 std::span<const Uint8> keyState();

@@ -52,22 +52,6 @@ bool invisibleFallback() {
   return false;
 }
 
-// Desktop only (SDL 1.2 over SDL 2 on X11 and the like; the browser build
-// has no such layer). sdl12-compat presents every flip through an SDL 2
-// renderer, by default OpenGL, which without a GPU is Mesa's llvmpipe: under
-// Xvfb that flip cost ~1.7 ms (up to 4.5 ms loaded), opening the window
-// 50-100 ms and the resident size 111 MB. SDL 2's software renderer onto a
-// plain window framebuffer shows the same pixels for ~0.45 ms, ~3 ms and
-// 22 MB. With a GPU both paths still copy the 1.2 MB frame once a flip, so
-// the software path costs little more there. Set before SDL starts its video
-// and only where unset, so a player's own choice wins.
-void preferSoftwarePresent() {
-#ifndef __EMSCRIPTEN__
-  setenv("SDL_RENDER_DRIVER", "software", 0);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
-#endif
-}
-
 SDL_Surface* openWindow() {
 #ifdef QB_LEAK_CHECKER
   // SDL keeps a few bytes from opening the window past SDL_Quit for good;
@@ -81,7 +65,7 @@ SDL_Surface* openWindow() {
 
 Screen::Screen(Clock clock) : clock_(std::move(clock)) {
   instance = this;
-  preferSoftwarePresent();
+  platform::beforeVideoStarts();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     instance = nullptr;
     throw std::runtime_error("Couldn't initialize SDL");

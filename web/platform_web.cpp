@@ -19,6 +19,9 @@
 
 namespace platform {
 
+// The browser draws the canvas as it likes; there is no renderer to choose.
+void beforeVideoStarts() {}
+
 namespace {
 
 // Emscripten's SDL keeps its key table in SDL 2's numbering (ASCII, and
