@@ -232,6 +232,20 @@ bool parseFloat(std::string_view text, float& value) {
 // are drawn by Emscripten's SDL as before.
 namespace {
 
+// SDL 1.2 makes a surface without an alpha mask opaque, its pixels black;
+// Emscripten's SDL gives it an alpha mask of its own and leaves its canvas
+// clear, so the menus' darkening (black at a surface alpha) showed nothing.
+EM_JS(int, jsCreateRGBSurface,
+      (Uint32 flags, int width, int height, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask), {
+  var surface = SDL.makeSurface(width, height, flags, false, 'CreateRGBSurface', rmask, gmask, bmask, amask);
+  if (surface && !amask) {
+    var ctx = SDL.surfaces[surface].ctx;
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, width, height);
+  }
+  return surface;
+});
+
 EM_JS(int, jsBlit, (intptr_t src, const SDL_Rect* srcrect, intptr_t dst, SDL_Rect* dstrect), {
   return SDL.blitSurface(src, srcrect, dst, dstrect, false);
 });
@@ -297,6 +311,11 @@ void blendOntoWindow(const Uint32* s, int srcPitch, Uint32* d, int dstPitch, int
 }  // namespace
 
 extern "C" {
+
+SDL_Surface* SDL_CreateRGBSurface(Uint32 flags, int width, int height, int /*depth: always 32 here*/,
+                                  Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask) {
+  return reinterpret_cast<SDL_Surface*>(jsCreateRGBSurface(flags, width, height, rmask, gmask, bmask, amask));
+}
 
 // SDL 1.2's SDL_UpperBlit: the source rectangle clipped to the source, the
 // destination to its clip rectangle (the whole window: the game sets none),

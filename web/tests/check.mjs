@@ -248,9 +248,16 @@ const tests = {
     const heard = await sounds();
     check(heard.started > 0 && heard.contexts.includes('running') && heard.failed === 0,
           `sounds play once a key has been pressed (${JSON.stringify(heard)})`);
+    const playing = await canvasFacts(page);
     await press(page, 'Escape');  // the pause menu
     await frames(page, 10);
-    check(textRows(await canvasFacts(page)) >= 3, 'Escape in play shows the pause menu');
+    const paused = await canvasFacts(page);
+    check(textRows(paused) >= 3, 'Escape in play shows the pause menu');
+    // The pause menu stands over a darkened picture of play, as on the desktop
+    // (the wall at the bottom left corner, where no text is drawn).
+    const light = (p) => p[0] + p[1] + p[2];
+    check(light(paused.background[1]) < 0.8 * light(playing.background[1]),
+          `the pause menu darkens the picture of play (wall ${playing.background[1]} -> ${paused.background[1]})`);
     check(log.errors.length === 0, 'no error in the console while playing' + (log.errors.length ? ': ' + log.errors.join(' | ') : ''));
     await page.close();
   },
