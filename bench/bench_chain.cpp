@@ -105,7 +105,7 @@ class Chain {
     map_.reset();  // the old level and its objects go first
     enemyCount = 0;
     Rng::seed(2026u);
-    std::srand(1u);
+    CRand::seed(1u);
     map_ = std::make_unique<Map>(Map::FromText{}, "chain.txt", kRoom);
     Enemy1* middle = nullptr;
     for (GameObject* o : map_->getObjects(0, 0, map_->width - 1, map_->height - 1, -1)) {

@@ -22,11 +22,15 @@
 // the CPU's counter when the kernel allows it) and allocations per frame (a
 // counting operator new, over the whole frame). One line per case:
 //   R particles=1000 layout=stacked p50=1.18 p99=1.31 pass_ns/particle=... ...
+// Then the crowd (300 enemies stacked and set off in one frame, every frame
+// until the last spark, see BM_Crowd), and first of all one line for the 16 x
+// 16 particle's own blit against a memcpy of its bytes:
+//   BLIT ns_per_sprite=... memcpy_ns=... ratio=... sdl_ns=...
 //
 // Run (Release):
 //   cmake -S . -B build-bench -DQB_BENCH=ON -DQB_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench -j6 --target bench_frame
-//   build-bench/bench_frame | grep '^R '
+//   build-bench/bench_frame | grep -E '^(R|BLIT) '
 // QB_BENCH_FRAMES sets the measured frames per case (default 200).
 //
 // The pass's instructions under callgrind: --callgrind=N,LAYOUT runs 100
@@ -44,6 +48,7 @@
 #include "map.h"
 #include "rng.h"
 #include "screen.h"
+#include "texturemanager.h"
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
@@ -78,7 +83,7 @@
 namespace {
 
 struct DrawOp {
-  bool fill = false;
+  enum class Kind { BLIT, IMAGE, FILL } kind = Kind::BLIT;
   SDL_Surface* src = nullptr;
   std::optional<SDL_Rect> srcRect;
   SDL_Surface* dst = nullptr;
@@ -99,11 +104,12 @@ std::optional<SDL_Rect> copyOf(const SDL_Rect* r) {
 extern "C" {
 int __real_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect);
 int __real_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color);
+int __real_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at);
 
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
   if (gRecording) {
     gAllocsPaused = true;
-    gOps.push_back({false, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
+    gOps.push_back({DrawOp::Kind::BLIT, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
     gAllocsPaused = false;
   }
   return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
@@ -112,10 +118,20 @@ int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color) {
   if (gRecording) {
     gAllocsPaused = true;
-    gOps.push_back({true, nullptr, std::nullopt, dst, copyOf(dstrect), color});
+    gOps.push_back({DrawOp::Kind::FILL, nullptr, std::nullopt, dst, copyOf(dstrect), color});
     gAllocsPaused = false;
   }
   return __real_SDL_FillRect(dst, dstrect, color);
+}
+
+// The game's own blend of its sprites (src/blit.h), recorded the same way.
+int __wrap_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
+  if (gRecording) {
+    gAllocsPaused = true;
+    gOps.push_back({DrawOp::Kind::IMAGE, src, std::nullopt, dst, copyOf(at), 0});
+    gAllocsPaused = false;
+  }
+  return __real_blitImage(src, dst, at);
 }
 }
 
@@ -129,8 +145,10 @@ void replay(const std::vector<DrawOp>& ops) {
       d = *op.dstRect;
       dp = &d;
     }
-    if (op.fill) {
+    if (op.kind == DrawOp::Kind::FILL) {
       __real_SDL_FillRect(op.dst, dp, op.color);
+    } else if (op.kind == DrawOp::Kind::IMAGE) {
+      __real_blitImage(op.src, op.dst, dp);
     } else {
       SDL_Rect s{};
       SDL_Rect* sp = nullptr;
@@ -276,12 +294,12 @@ size_t liveParticles() {
   return n;
 }
 
-// Builds the scene and plays up to the first measured frame.
-void build(Bench& b, int particles, Layout layout) {
+// Builds the scene and plays `warmup` passes: the bursts, then frames of sparks.
+void build(Bench& b, int particles, Layout layout, int warmup = 3) {
   b.map.reset();
   enemyCount = 0;
   Rng::seed(2026u);
-  std::srand(1u);
+  CRand::seed(1u);
   b.map = std::make_unique<Map>(Map::FromText{}, "bench.txt", room());
   const int enemies = std::max(1, particles / 100);
   // Spread: a grid over the free part of the room, 10 across.
@@ -295,7 +313,7 @@ void build(Bench& b, int particles, Layout layout) {
     e.setState(Enemy1::State::EXPLODING);
     e.explodeTimer = 0.0f;  // bursts in the next pass
   }
-  for (int i = 0; i < 3; ++i) b.pass();  // the bursts, then two frames of sparks
+  for (int i = 0; i < warmup; ++i) b.pass();
 }
 
 struct Percentiles {
@@ -388,6 +406,104 @@ BENCHMARK(BM_Frame)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The 16 x 16 particle's blit against a memcpy of its bytes (row by row to
+// the same place on the screen), side by side:
+// rounds of 4,096 of each, alternating, the median round of each kept. Also
+// SDL's own blend of the same image, for comparison.
+void blitLine() {
+  SDL_Surface* sprite = TextureManager::instance->getTexture("particle_red_16.png");
+  SDL_Surface* screen = Screen::instance->surface;
+  if (sprite == nullptr) return;
+  constexpr int kPerRound = 4096, kRounds = 41;
+  std::vector<double> ours, sdl, bytes;
+  auto timed = [](auto&& f) {
+    const auto t0 = SteadyClock::now();
+    for (int i = 0; i < kPerRound; ++i) f(i);
+    return since(t0) * 1e9 / kPerRound;
+  };
+  auto spot = [](int i) {
+    return SDL_Rect{static_cast<Sint16>(8 + (i * 37) % 600), static_cast<Sint16>(8 + (i * 53) % 440), 0, 0};
+  };
+  for (int r = 0; r < kRounds; ++r) {
+    ours.push_back(timed([&](int i) {
+      SDL_Rect at = spot(i);
+      __real_blitImage(sprite, screen, &at);
+    }));
+    bytes.push_back(timed([&](int i) {
+      // Its rows to the same place on the screen, where the blit writes.
+      const SDL_Rect at = spot(i);
+      for (int y = 0; y < sprite->h; ++y) {
+        std::memcpy(static_cast<Uint8*>(screen->pixels) + (at.y + y) * screen->pitch + at.x * 4,
+                    static_cast<const Uint8*>(sprite->pixels) + y * sprite->pitch, static_cast<size_t>(sprite->w) * 4);
+      }
+      benchmark::ClobberMemory();
+    }));
+    sdl.push_back(timed([&](int i) {
+      SDL_Rect at = spot(i);
+      __real_SDL_UpperBlit(sprite, nullptr, screen, &at);
+    }));
+  }
+  const double o = percentiles(ours).p50, m = percentiles(bytes).p50, q = percentiles(sdl).p50;
+  std::printf("BLIT ns_per_sprite=%.0f memcpy_ns=%.0f ratio=%.2f sdl_ns=%.0f bytes=%zu\n", o, m, o / m, q, static_cast<size_t>(sprite->w * sprite->h * 4));
+  std::fflush(stdout);
+}
+
+// The crowd: 300 enemies stacked on one spot, set off in one frame (a
+// player's level where a crowd converged and bursts together). Every frame
+// from the bursts' own until the last spark is gone, over QB_BENCH_CROWDS
+// scenes (default 3); the peak of live particles, R at p50 and p99, and the
+// worst frame with its floor:
+//   R particles=30000 layout=crowd p50=.. p99=.. worst_frame_us=.. worst_floor_us=..
+// QB_CROWD_TRACE=1 prints every frame's time and floor as well.
+void BM_Crowd(benchmark::State& state) {
+  constexpr int kEnemies = 300;
+  Bench& b = bench();
+  int scenes = 3;
+  if (const char* v = std::getenv("QB_BENCH_CROWDS")) scenes = std::max(1, std::atoi(v));
+  std::vector<double> frame, floor;
+  size_t peak = 0;
+  double worstFrame = 0, worstFloor = 0;
+  for (auto _ : state) {
+    for (int scene = 0; scene < scenes; ++scene) {
+      build(b, kEnemies * 100, Layout::STACKED, 0);
+      for (int n = 0; n < 200; ++n) {
+        gOps.clear();
+        gRecording = true;
+        const auto t0 = SteadyClock::now();
+        b.pass();
+        const double frameSeconds = since(t0);
+        gRecording = false;
+        const auto t1 = SteadyClock::now();
+        replay(gOps);
+        SDL_Flip(b.headless.screen->surface);
+        const double floorSeconds = since(t1);
+        frame.push_back(frameSeconds);
+        floor.push_back(floorSeconds);
+        if (frameSeconds > worstFrame) {
+          worstFrame = frameSeconds;
+          worstFloor = floorSeconds;
+        }
+        const size_t alive = liveParticles();
+        peak = std::max(peak, alive);
+        if (std::getenv("QB_CROWD_TRACE")) std::printf("frame %d alive %zu frame_us %.0f floor_us %.0f\n", n, alive, frameSeconds * 1e6, floorSeconds * 1e6);
+        if (n > 0 && alive == 0) break;
+      }
+    }
+  }
+  const Percentiles f = percentiles(frame);
+  const Percentiles fl = percentiles(floor);
+  state.counters["R_p50"] = f.p50 / fl.p50;
+  state.counters["R_p99"] = f.p99 / fl.p99;
+  std::printf(
+      "R particles=%zu layout=crowd p50=%.2f p99=%.2f worst_frame_us=%.0f worst_floor_us=%.0f frames=%zu "
+      "frame_us_p50=%.0f floor_us_p50=%.0f frame_us_p99=%.0f floor_us_p99=%.0f\n",
+      peak, f.p50 / fl.p50, f.p99 / fl.p99, worstFrame * 1e6, worstFloor * 1e6, frame.size(), f.p50 * 1e6,
+      fl.p50 * 1e6, f.p99 * 1e6, fl.p99 * 1e6);
+  std::fflush(stdout);
+}
+
+BENCHMARK(BM_Crowd)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // 100 measured frames of one case, instrumented only inside the pass.
 int runCallgrind(const char* which) {
   int particles = 1000;
@@ -422,6 +538,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench();
+  blitLine();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -194,7 +194,7 @@ void BM_Load1000(benchmark::State& state) {
     loadAllocs = static_cast<double>(gAllocs.load() - a0);
     loadBytes = static_cast<double>(gAllocBytes.load() - b0);
     state.PauseTiming();
-    gridBytes = static_cast<double>(map->tiles.capacity() * sizeof(std::vector<ObjectList>));
+    gridBytes = static_cast<double>(map->tiles.size() * sizeof(std::vector<ObjectList>));
     for (const auto& row : map->tiles) gridBytes += static_cast<double>(row.capacity() * sizeof(ObjectList));
     objects = static_cast<double>(map->getObjects(0, 0, map->width - 1, map->height - 1, -1).size());
     map.reset();

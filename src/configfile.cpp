@@ -2,11 +2,16 @@
 
 #include "readfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <utility>
 
 std::string upperAscii(std::string s) {
@@ -17,7 +22,101 @@ std::string upperAscii(std::string s) {
 
 namespace {
 
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+// The temporary a save writes before renaming it over the file. Made where
+// nothing can be planted: unnamed (O_TMPFILE) where the file system has it,
+// so a kill mid-write leaves nothing behind, and given a fresh name only when
+// complete; elsewhere created under a fresh name with O_CREAT | O_EXCL |
+// O_NOFOLLOW, which never opens anything that was there before. Removed
+// again unless released.
+class TempFile {
+ public:
+  static TempFile create(const std::string& dir, const std::string& base) {
+    TempFile t(dir, base);
+#ifdef O_TMPFILE
+    t.fd_ = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (t.fd_ >= 0) return t;
+#endif
+    for (int tries = 0; tries < 100 && t.fd_ < 0; ++tries) {
+      t.path_ = t.freshName();
+      t.fd_ = ::open(t.path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (t.fd_ < 0 && errno != EEXIST) break;
+    }
+    if (t.fd_ < 0) {
+      t.path_.clear();
+    } else {
+      t.named_ = true;
+    }
+    return t;
+  }
+  TempFile(TempFile&& other) noexcept
+      : dir_(std::move(other.dir_)), base_(std::move(other.base_)), path_(std::move(other.path_)),
+        fd_(std::exchange(other.fd_, -1)), named_(std::exchange(other.named_, false)) {}
+  TempFile& operator=(TempFile&&) = delete;
+  ~TempFile() {
+    const int saved = errno;  // the caller reports the failure that brought us here
+    if (fd_ >= 0) ::close(fd_);
+    if (named_) ::unlink(path_.c_str());
+    errno = saved;
+  }
+  bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  // Gives an unnamed file a fresh name beside the target; false with errno
+  // set when it cannot.
+  bool name() {
+    if (named_) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int tries = 0; tries < 100; ++tries) {
+      path_ = freshName();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          (errno == ENOENT && ::linkat(fd_, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH) == 0)) {
+        named_ = true;
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+  void release() { named_ = false; }  // renamed: nothing left to remove
+
+ private:
+  TempFile(std::string dir, std::string base) : dir_(std::move(dir)), base_(std::move(base)) {}
+  // ".<name>.<8 random letters>" in the target's directory.
+  std::string freshName() const {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    std::string name = dir_ + "/." + base_ + ".";
+    for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+  }
+  std::string dir_, base_, path_;
+  int fd_ = -1;
+  bool named_ = false;  // path_ names it, and it is ours to remove
+};
+
+// The process's file mode mask, read without changing it (umask() can only
+// be read by setting it, which another thread could see).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  return 022;
+}
+
+// All of text to fd, through short writes and signals; false with errno set.
+bool writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
 
 // An optional '-' and at least one digit, within the signed 32-bit range.
 bool toInt32(const std::string& s, int32_t& out) {
@@ -291,24 +390,63 @@ void ConfigFile::save() const {
     throw std::runtime_error("Cannot write \"" + target +
                              "\": the configuration holds text the file format cannot express");
 
-  // Write beside the file and rename over it, so that a failed write leaves
-  // the old file whole.
-  const std::string temp = target + ".tmp";
-  // Raises `what` with errno's cause, first removing the temporary if it is ours.
-  auto fail = [&](const std::string& what, bool madeTemp) {
-    const std::string cause = std::strerror(errno);
-    if (madeTemp) ::unlink(temp.c_str());
-    throw std::runtime_error(what + ": " + cause);
+  // The write failure, with the cause errno gave.
+  auto fail = [&](int cause) -> std::runtime_error {
+    return std::runtime_error("Cannot write \"" + target + "\": " + std::strerror(cause));
   };
-  errno = 0;
-  File f(std::fopen(temp.c_str(), "wb"), &std::fclose);
-  if (!f) fail("Cannot write \"" + temp + "\"", false);
-  if (std::fwrite(out.data(), 1, out.size(), f.get()) != out.size() || std::fflush(f.get()) != 0 ||
-      ::fsync(::fileno(f.get())) != 0)
-    fail("Cannot write \"" + temp + "\"", true);
-  if (std::fclose(f.release()) != 0) fail("Cannot write \"" + temp + "\"", true);
-  if (std::rename(temp.c_str(), target.c_str()) != 0)
-    fail("Cannot rename \"" + temp + "\" to \"" + target + "\"", true);
+
+  // A link is written through: the file it names is replaced, and the link
+  // stays (the player's own bindings may be linked in). What cannot be
+  // replaced by a regular file, or is meant to be read-only, is refused
+  // untouched.
+  std::string path = target;
+  struct stat old {};
+  bool exists = false;
+  if (::lstat(target.c_str(), &old) == 0) {
+    if (S_ISLNK(old.st_mode)) {
+      const std::unique_ptr<char, void (*)(void*)> real(::realpath(target.c_str(), nullptr), &std::free);
+      if (!real || ::stat(real.get(), &old) != 0) throw fail(errno);
+      path = real.get();
+    }
+    exists = true;
+    if (!S_ISREG(old.st_mode)) throw std::runtime_error("Cannot write \"" + target + "\": Not a regular file");
+    // No write bit at all is read-only on purpose, even to root; otherwise
+    // the file must be writable as this process would write it.
+    if ((old.st_mode & 0222) == 0) throw fail(EACCES);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) throw fail(errno);
+  } else if (errno != ENOENT) {
+    throw fail(errno);
+  }
+
+  // Write a new file beside it and rename that over it: a failure at any
+  // point leaves the old file whole, and a reader sees one version or the
+  // other, never part of one.
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  TempFile temp = TempFile::create(dir, base);
+  if (!temp.valid()) throw fail(errno);
+  if (exists) {
+    // Keep the owner where the system lets us (root always can), else the
+    // group, else neither (the file becomes the saver's); then the mode,
+    // since a change of owner clears the set-id bits.
+    [[maybe_unused]] const bool kept = ::fchown(temp.fd(), old.st_uid, old.st_gid) == 0 ||
+                                       ::fchown(temp.fd(), static_cast<uid_t>(-1), old.st_gid) == 0;
+    if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) throw fail(errno);
+  } else if (::fchmod(temp.fd(), 0666 & ~currentUmask()) != 0) {
+    throw fail(errno);
+  }
+  if (!writeAll(temp.fd(), out) || ::fsync(temp.fd()) != 0) throw fail(errno);
+  // An unnamed one gets its name only now, and keeps it for no longer than
+  // the rename: a kill in between is the one way to leave it behind.
+  if (!temp.name() || ::rename(temp.path().c_str(), path.c_str()) != 0) throw fail(errno);
+  temp.release();  // closed by its destructor; written and synced already
+  // The rename itself on disk, where the directory can be synced.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 // ---- ConfigFile: queries ----

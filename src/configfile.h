@@ -28,8 +28,16 @@
 //   - a file that cannot be read raises std::runtime_error naming the file and
 //     the cause; so does one that is not a regular file (a FIFO, a device, a
 //     directory) or is larger than the cap (kMaxFileBytes unless the
-//     constructor is given another), refused before it is read; save raises the same kind for a failed write and leaves the
-//     old file as it was (it writes "<file>.tmp" and renames it over the file);
+//     constructor is given another), refused before it is read;
+//   - save raises the same kind, "Cannot write "<file>": <cause>", for a
+//     failed write and leaves the old file as it was: it writes a temporary
+//     beside the file (unnamed, or under a fresh name made without following
+//     links), syncs it and renames it over the file, keeping its mode and,
+//     where allowed, its owner. A link is written through (the file it names
+//     is replaced, the link stays). It refuses, untouched, a file that is not
+//     regular, one with no write bit (read-only even to root), and one this
+//     process may not write. Saves at once from several threads or processes
+//     each succeed, and the file is always one whole version;
 //   - getInt raises std::runtime_error for a NUMBER that is not a signed 32-bit
 //     decimal integer, naming the path and the text;
 //   - lookups that find nothing return their marker: "invalid", -1, false, or
@@ -108,8 +116,9 @@ class ConfigFile {
   virtual std::string nodeToText(const ConfigNode& node, int depth) const;
   // toText on standard output, then a line end.
   virtual void print() const;
-  // Replaces the file named by root's text with toText. Raises on failure, and
-  // also, without touching the file, when the tree holds something the format
+  // Replaces the file named by root's text (or the file a link there names)
+  // with toText, atomically. Raises on failure (see Errors above), and also,
+  // without touching the file, when the tree holds something the format
   // cannot express (such as a '"' in a STRING value).
   virtual void save() const;
 

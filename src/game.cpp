@@ -4,6 +4,7 @@
 #include "gameobjects/hero.h"
 #include "inputmanager.h"
 #include "messages.h"
+#include "platform.h"
 #include "screen.h"
 #include "soundmanager.h"
 #include "texturemanager.h"
@@ -205,10 +206,10 @@ void drawEnergyBar() {
 
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   const Uint32 red = SDL_MapRGB(surface->format, 255, 0, 0);
-  SDL_LockSurface(surface);
+  platform::lockSurface(surface);
   SDL_FillRect(surface, &outline, black);
   SDL_FillRect(surface, &fill, red);
-  SDL_UnlockSurface(surface);
+  platform::unlockSurface(surface);
 }
 
 }  // namespace frame

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "map.h"
+#include "maplist.h"
 #include "menu.h"
 
 #include <SDL/SDL.h>

@@ -32,6 +32,7 @@
 #include <string_view>
 
 class Map;
+class TileGrid;
 
 class GameObject {
  public:
@@ -102,15 +103,19 @@ class GameObject {
   Box box;
   SDL_Surface* texture = nullptr;  // owned by the texture manager
   Type type = Type::ENEMY;
-  FlagBits flags{this};
+  // Before the flags: with them, the position and the image on the first
+  // cache line, all the view's walk reads.
   DrawPriority drawPriority = DrawPriority::LOWEST;
+  FlagBits flags{this};
 
  private:
   friend class Map;
+  friend class TileGrid;
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);  // not (yet) adopted
   static constexpr size_t kRemoved = kNoSlot - 1;               // has left its map
   size_t mapSlot_ = kNoSlot;  // index in the owning map's object table
-  // Where it is filed: the map, the tile and its element there (null: nowhere).
+  // Where it is filed: the map (set by the map), the tile and its element
+  // there (set by the map's TileGrid); null: nowhere.
   Map* filedIn_ = nullptr;
   ObjectList::Element* element_ = nullptr;
   int32_t tileCol_ = 0;

@@ -9,6 +9,12 @@
 
 GameObjectManager* GameObjectManager::instance = nullptr;
 
+namespace {
+
+constexpr size_t kAhead = 4;  // objects fetched ahead of the update loop
+
+}  // namespace
+
 GameObjectManager::GameObjectManager() { instance = this; }
 
 GameObjectManager::~GameObjectManager() {
@@ -35,7 +41,16 @@ void GameObjectManager::updateObjects() {
   // Gathered once: what is made during the pass waits for the next one.
   map.collectObjects(firstCol, firstRow, lastCol, lastRow, GameObject::UPDATED, active_);
 
-  for (GameObject* o : active_) {
+  const size_t n = active_.size();
+  for (size_t i = 0; i < n; ++i) {
+    // A crowd's objects lie in no order the walk follows: ask for the next
+    // ones' memory while this one is updated (two lines: a particle's size).
+    if (i + kAhead < n) {
+      const char* next = reinterpret_cast<const char*>(active_[i + kAhead]);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    GameObject* o = active_[i];
     if (o->has(GameObject::KILLED)) continue;
     static_cast<UpdatedGameObject*>(o)->update();  // UPDATED means UpdatedGameObject
     if (o->has(GameObject::KILLED) || !o->has(GameObject::COLLIDES)) continue;

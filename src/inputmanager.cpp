@@ -1,24 +1,14 @@
 #include "inputmanager.h"
 
 #include "inputconfiguration.h"
+#include "platform.h"
 
 #include <cstdio>
 #include <stdexcept>
 
 InputManager* InputManager::instance = nullptr;
 
-namespace {
-
-std::span<const Uint8> sdlKeyState() {
-  int count = 0;
-  const Uint8* table = SDL_GetKeyState(&count);
-  if (!table || count <= 0) return {};
-  return {table, static_cast<size_t>(count)};
-}
-
-}  // namespace
-
-InputManager::InputManager(std::string name) : fileName(std::move(name)), keySource_(sdlKeyState) {
+InputManager::InputManager(std::string name) : fileName(std::move(name)), keySource_(platform::keyState) {
   instance = this;
   // Held state comes from the key-state table; repeats would only add events.
   SDL_EnableKeyRepeat(0, 0);

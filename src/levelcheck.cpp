@@ -49,15 +49,12 @@ size_t utf8Length(std::string_view s, size_t i, unsigned& codePoint) {
   return n;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The message for the unknown byte(s) at line[c]; returns how many bytes it
 // covers, so one character of UTF-8 text gets one message.
-size_t unknownAt(std::string_view line, size_t c, bool fileStart, std::string& message) {
+size_t unknownAt(std::string_view line, size_t c, std::string& message) {
   const auto b = static_cast<unsigned char>(line[c]);
-  if (fileStart && line.substr(0, 3) == "\xEF\xBB\xBF") {
-    message = "unknown characters: a UTF-8 byte-order mark (EF BB BF) before the first tile; "
-              "save the file without it";
-    return 3;
-  }
   if (b == '\t') {
     message = std::string("unknown character: a tab (0x09); use spaces for empty tiles, ") + kTiles;
     return 1;
@@ -90,6 +87,34 @@ std::string position(size_t line, size_t column) {
 
 }  // namespace
 
+std::string printableName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += name[i++];
+      continue;
+    }
+    unsigned cp = 0;
+    const size_t n = b >= 0x80 ? utf8Length(name, i, cp) : 0;
+    // Below U+00A0: the C1 controls. The others turn or hide text: the
+    // zero-width marks, the line separators, the direction overrides.
+    const bool hides = (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+                       (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF;
+    if (n > 0 && cp >= 0xA0 && !hides) {
+      out.append(name.substr(i, n));
+      i += n;
+      continue;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02x", b);
+    out += text;
+    ++i;
+  }
+  return out;
+}
+
 Problem fileTooLarge(long long bytes) {
   return {1, 1,
           "level too large: the file has " + std::to_string(bytes) + " bytes, and no level of at most " +
@@ -102,6 +127,16 @@ Report check(std::string_view content) {
   auto add = [&](size_t line, size_t column, std::string message) {
     report.problems.push_back({line, column, std::move(message)});
   };
+
+  // A byte-order mark is one problem, then set aside: the rest is checked as
+  // the file will be once it is saved without it, so the width and the first
+  // line's columns do not count the mark.
+  if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    add(1, 1,
+        "unknown characters: a UTF-8 byte-order mark (EF BB BF) before the first tile; "
+        "save the file without it");
+    content.remove_prefix(kByteOrderMark.size());
+  }
 
   const std::vector<std::string_view> lines = levelformat::splitLines(content);
   if (lines.empty()) {
@@ -145,7 +180,7 @@ Report check(std::string_view content) {
       const Tile tile = levelformat::tileOf(line[c]);
       if (tile == Tile::Unknown) {
         std::string message;
-        const size_t n = unknownAt(line, c, r == 0 && c == 0, message);
+        const size_t n = unknownAt(line, c, message);
         add(r + 1, c + 1, std::move(message));
         for (size_t k = c; k < c + n && k < w; ++k) open[r][k] = false;
         c += n;

@@ -1,15 +1,15 @@
 // The level checker: says everything that is wrong with a level file before
-// anyone plays it, by the loader's own rules (levelformat.h) and the few
-// that make a level playable:
-//   - every byte is a tile ('=', 'x', '@', ' '); an unknown byte is named,
-//     with its likely cause (a UTF-8 byte-order mark, a tab, non-ASCII text);
-//   - no line is longer than the first, the file has a line and the first
-//     line is not empty, the grid is not larger than the loader takes;
+// anyone plays it, by the format's rules (levelformat.h: every broken rule is
+// reported, an unknown byte with its likely cause, such as a UTF-8 byte-order
+// mark, a tab or non-ASCII text) and the few that make a level playable:
 //   - exactly one hero, at least one enemy;
 //   - no hero or enemy can reach the edge of the grid through open tiles
 //     (spaces, actors and the rest of a short row are open).
 // Positions are 1-based lines and byte columns, as compilers and editors
-// count them (the game's own "Unknown char" line counts from 0).
+// count them (the game's own "Unknown char" line counts from 0). A UTF-8
+// byte-order mark at the start is reported at 1:1 and then set aside: the
+// width and the first line's columns count from the byte after it, as an
+// editor shows the file and as it will be once saved without the mark.
 // Nothing here prints; the quibbleton-check program formats the results.
 #pragma once
 
@@ -46,5 +46,12 @@ bool readFile(const std::string& path, std::string& content, std::string& error,
 
 // The problem for a file too large to be read (see readFile).
 Problem fileTooLarge(long long bytes);
+
+// A file name as it may be printed on a terminal: printable ASCII and valid
+// UTF-8 of printable characters are kept; every other byte (controls, so
+// escape sequences, C1 controls, broken UTF-8) and the backslash itself are
+// written as \xHH, so a name can neither drive the terminal nor pass for
+// another name.
+std::string printableName(std::string_view name);
 
 }  // namespace levelcheck

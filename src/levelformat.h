@@ -1,15 +1,27 @@
-// The level file format, in one place for the game's loader (map.cpp) and the
-// level checker (levelcheck.cpp), so that both read a file the same way.
+// The level file format. This is the one description of it: the loader
+// (map.h), the level list (maplist.h), the level checker (levelcheck.h) and
+// the README point here, and read a file through the helpers below.
 //
-// A level is a text file read as bytes; each byte is one 32 x 32 tile:
-//   '='  a wall     'x'  an enemy     '@'  the hero     ' '  nothing
-// anything else is an error (letters are case-sensitive, a tab is an error).
-// Lines end at "\r\n", "\n" or "\r"; a line end at the very end of the file
-// starts no new line; empty lines are rows. The first line's length is the
-// width, the number of lines the height; shorter lines leave the rest of the
-// row empty, longer ones are refused. The game lists every file under data/
-// whose path matches the pattern "map*.\.txt$" (see listed), in byte order
-// of the path.
+// A level is a file read as bytes; each byte is one 32 x 32 tile, and the
+// byte at column c of line r (both from 0) makes its object at
+// (32 x c, 32 x r):
+//   '='  a Wall ("wall.png")     'x'  an Enemy1     '@'  the Hero     ' '  nothing
+// Any other byte is an error: letters are case-sensitive ('X' is one), and so
+// are a tab and a UTF-8 byte-order mark.
+//
+// Lines end at "\r\n", "\n" or "\r", each one line end ("\n\r" is two). A
+// last line without a line end is a line; a line end at the very end of the
+// file starts no new line; empty lines are rows. The first line's length in
+// bytes is the width, the number of lines the height. A shorter line leaves
+// the rest of its row empty; a longer one is refused (its extra bytes would
+// lie outside the grid). A file with no line, or with only empty lines, is
+// refused, as is a grid of more than kMaxTiles tiles or a file of more than
+// kMaxFileBytes bytes.
+//
+// Which files are levels: every file below the data directory, links to
+// directories followed, whose path matches "map*.\.txt$" searched anywhere
+// in "data/<path>" (see listed: map1.txt, mapA.txt, map.txt, extra/map2.txt;
+// not map10.txt, not map1.txt.bak), in the order of the path's signed bytes.
 #pragma once
 
 #include <cstddef>

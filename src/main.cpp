@@ -14,6 +14,11 @@
 
 #include <SDL/SDL.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -24,6 +29,37 @@
 #include <string>
 
 namespace {
+
+// Descriptors 0-2 that whoever started us left closed are opened on
+// /dev/null, before anything else opens a file: the first file opened (a
+// recording, say) would otherwise become standard output, and console lines
+// would land inside it.
+void openClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR);  // the lowest free one: fd
+    if (opened > 2) ::close(opened);
+  }
+}
+
+// A hang-up (the terminal or the session gone) ends the game as closing the
+// window does, by way of SIGTERM, which SDL turns into its quit event: the
+// game ends through its handler and a recording is finished whole. Left
+// alone when it is ignored (nohup) or handled already, and when SIGTERM has
+// no handler of SDL's to hand it to.
+void endOnHangUp() {
+  struct sigaction term {}, hup {};
+  if (::sigaction(SIGTERM, nullptr, &term) != 0 || term.sa_handler == SIG_DFL || term.sa_handler == SIG_IGN) return;
+  if (::sigaction(SIGHUP, nullptr, &hup) != 0 || hup.sa_handler != SIG_DFL) return;
+  struct sigaction act {};
+  act.sa_handler = [](int) {
+    const int saved = errno;
+    std::raise(SIGTERM);  // async-signal-safe; SDL's handler only sets a flag
+    errno = saved;
+  };
+  sigemptyset(&act.sa_mask);
+  ::sigaction(SIGHUP, &act, nullptr);
+}
 
 // Where everything the game reads lives: $QB_DATA_DIR when it is set and not
 // empty (an installed game keeps its files elsewhere), else data/ in the
@@ -36,6 +72,7 @@ std::string dataDirectory() {
 }  // namespace
 
 int main(int, char*[]) {
+  openClosedStandardDescriptors();
   // Console lines go out as they are written, even into a pipe or a file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // The console is diagnostics only: a reader that has gone away (as after
@@ -73,6 +110,10 @@ int main(int, char*[]) {
     std::fprintf(stderr, "Error: %s\n", e.what());
     return 1;
   }
+  // SIGQUIT keeps its default, a core dump, which is what it is sent for; a
+  // recording then holds every pass up to the last (the recorder flushes
+  // each), without its end line.
+  endOnHangUp();
 
   const auto seed = static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   Rng::seed(seed);

@@ -7,15 +7,10 @@
 #include "levelformat.h"
 #include "readfile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <set>
 #include <utility>
 
-MapList* MapList::instance = nullptr;
 Map* Map::instance = nullptr;
 
 namespace {
@@ -42,90 +37,7 @@ std::string formatText(const char* format, Args... args) {
   throw LevelError(line);
 }
 
-bool signedBytesLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char l, char r) {
-    return static_cast<signed char>(l) < static_cast<signed char>(r);
-  });
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// The level list
-
-MapList::MapList(const std::string& dataDir) {
-  instance = this;
-  try {
-    files = findLevels(dataDir);
-  } catch (...) {
-    // An unreadable data directory is fatal to the caller; no list is left current.
-    instance = nullptr;
-    throw;
-  }
-  std::sort(files.begin(), files.end(), signedBytesLess);
-  maps = files;
-}
-
-// Depth first through the tree, links to directories included. A directory is
-// known by its device and inode, and walked once, under the first name the
-// walk finds for it, so a link back up the tree ends there. Each directory's
-// entries are taken in byte order, so that name is the same on every run.
-std::vector<std::string> MapList::findLevels(const std::string& dataDir) {
-  namespace fs = std::filesystem;
-  struct Dir {
-    fs::path path;     // on disk
-    std::string name;  // below the data directory, "" or ending in '/'
-  };
-  std::vector<std::string> found;
-  std::set<std::pair<dev_t, ino_t>> walked;
-  auto firstVisit = [&walked](const fs::path& dir) {
-    struct stat info;
-    return ::stat(dir.c_str(), &info) == 0 && walked.insert({info.st_dev, info.st_ino}).second;
-  };
-
-  const fs::path root(dataDir);
-  firstVisit(root);
-  std::vector<Dir> pending{{root, ""}};
-  while (!pending.empty()) {
-    const Dir dir = std::move(pending.back());
-    pending.pop_back();
-    const bool isRoot = dir.name.empty();
-    // The data directory itself unreadable is the caller's failure; a
-    // directory below it is skipped with a warning and the list goes on.
-    std::error_code ec;
-    fs::directory_iterator it = isRoot ? fs::directory_iterator(dir.path) : fs::directory_iterator(dir.path, ec);
-    std::vector<std::pair<std::string, bool>> entries;  // name, is a directory
-    for (; !ec && it != fs::directory_iterator(); isRoot ? void(++it) : void(it.increment(ec))) {
-      std::error_code statEc;
-      const fs::file_status status = it->status(statEc);  // through links; dangling ones are neither
-      const bool isDir = fs::is_directory(status);
-      if (isDir || fs::is_regular_file(status)) entries.emplace_back(it->path().filename().string(), isDir);
-    }
-    if (ec) {
-      std::printf("warning loading \"%s\" : %s\n", dir.path.c_str(), ec.message().c_str());
-      flushLine();
-      continue;
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return signedBytesLess(a.first, b.first); });
-    const size_t firstSub = pending.size();
-    for (const auto& [entryName, isDir] : entries) {
-      std::string name = dir.name + entryName;
-      if (!isDir) {
-        if (levelformat::listed(name)) found.push_back(std::move(name));
-      } else if (fs::path sub = dir.path / entryName; firstVisit(sub)) {
-        pending.push_back({std::move(sub), std::move(name) + '/'});
-      }
-    }
-    // Reversed, so the first in byte order is walked first.
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstSub), pending.end());
-  }
-  return found;
-}
-
-MapList::~MapList() {
-  if (instance == this) instance = nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -167,22 +79,13 @@ void Map::releaseLevel() {
   if (instance == this) instance = nullptr;
   // Nothing filed here may reach back into the map once it is gone (an
   // object made outside spawn may outlive it).
-  for (auto& row : tiles) {
-    for (ObjectList& list : row) {
-      list.forEach([](GameObject* o) {
-        o->filedIn_ = nullptr;
-        o->element_ = nullptr;
-        o->sweepQueued_ = false;
-        return 0;
-      });
-    }
-  }
+  tiles.forEachObject([](GameObject* o) {
+    o->filedIn_ = nullptr;
+    o->sweepQueued_ = false;
+  });
   killed_.clear();
   // The lists first, so no element points at a released object.
   tiles.clear();
-  indexSlot_.clear();
-  indexes_.clear();
-  spareElements_.clear();
   removed_.clear();
   owned_.clear();
 }
@@ -216,9 +119,7 @@ void Map::load(std::string_view content) {
 
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
-  tiles.resize(h);
-  for (auto& row : tiles) row.resize(w);
-  indexSlot_.assign(w * h, 0);
+  tiles.reset(width, height);
   // clipMove's scratch list, sized once for the tiles a move sweeps: the
   // first move against a wall should not allocate in the middle of play.
   obstacles_.reserve(64);
@@ -274,113 +175,8 @@ int Map::rowOf(float py) const {
   return std::clamp(r, 0, std::max(height - 1, 0));
 }
 
-std::unique_ptr<ObjectList::Element> Map::newElement(GameObject& object) {
-  std::unique_ptr<ObjectList::Element> e;
-  if (spareElements_.empty()) {
-    e = std::make_unique<ObjectList::Element>();
-  } else {
-    e = std::move(spareElements_.back());
-    spareElements_.pop_back();
-  }
-  e->object = &object;
-  return e;
-}
-
-int32_t Map::indexesFor(int32_t flags) {
-  int32_t which = 0;
-  if ((flags & GameObject::COLLIDABLE) != 0 && (flags & GameObject::KILLED) == 0) which |= kCollidableIndex;
-  if ((flags & (GameObject::SOLID | GameObject::ENEMY_SOLID)) != 0) which |= kObstacleIndex;
-  return which;
-}
-
-const Map::TileIndex* Map::indexAt(int col, int row) const {
-  const uint32_t slot = indexSlot_[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)];
-  return slot == 0 ? nullptr : &indexes_[slot - 1];
-}
-
-Map::TileIndex& Map::indexFor(int col, int row) {
-  uint32_t& slot = indexSlot_[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)];
-  if (slot == 0) {
-    indexes_.emplace_back();
-    slot = static_cast<uint32_t>(indexes_.size());
-  }
-  return indexes_[slot - 1];
-}
-
-void Map::indexAdd(GameObject& object, int32_t which) {
-  if (which == 0) return;
-  TileIndex& index = indexFor(object.tileCol_, object.tileRow_);
-  const ObjectList& tile = tiles[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
-  if ((which & kCollidableIndex) != 0) widen(index.reach, object);
-  for (int32_t bit : {kCollidableIndex, kObstacleIndex}) {
-    if ((which & bit) == 0) continue;
-    std::vector<GameObject*>& v = bit == kCollidableIndex ? index.collidable : index.obstacles;
-    if (tile.tail == object.element_) {
-      v.push_back(&object);  // the last of its tile: the usual case (just filed)
-      continue;
-    }
-    // Gained later, in the middle of its tile: rebuilt in list order.
-    v.clear();
-    tile.forEach([&](GameObject* o) {
-      if ((indexesFor(o->flags) & bit) != 0) v.push_back(o);
-      return 0;
-    });
-  }
-}
-
-void Map::indexRemove(GameObject& object, int32_t which) {
-  if (which == 0) return;
-  TileIndex& index = indexFor(object.tileCol_, object.tileRow_);
-  for (int32_t bit : {kCollidableIndex, kObstacleIndex}) {
-    if ((which & bit) == 0) continue;
-    std::vector<GameObject*>& v = bit == kCollidableIndex ? index.collidable : index.obstacles;
-    auto it = std::find(v.begin(), v.end(), &object);
-    if (it != v.end()) v.erase(it);  // keeps the order of the rest
-  }
-  if ((which & kCollidableIndex) != 0) remeasure(index);
-}
-
-void Map::widen(Reach& reach, const GameObject& object) {
-  const float L = object.x + object.box.left;
-  const float T = object.y + object.box.top;
-  const float R = object.x + object.box.right;
-  const float B = object.y + object.box.bottom;
-  // std::min and std::max keep the first argument when the second is NaN: a
-  // NaN edge, which fails every overlap test, never widens the reach.
-  reach.left = std::min(reach.left, L);
-  reach.top = std::min(reach.top, T);
-  reach.right = std::max(reach.right, R);
-  reach.bottom = std::max(reach.bottom, B);
-}
-
-void Map::remeasure(TileIndex& index) {
-  index.reach = Reach{};
-  for (const GameObject* o : index.collidable) widen(index.reach, *o);
-}
-
 void Map::reachChanged(GameObject& object) {
-  if (object.filedIn_ != this) return;
-  if ((indexesFor(object.flags) & kCollidableIndex) == 0) return;
-  widen(indexFor(object.tileCol_, object.tileRow_).reach, object);
-}
-
-void Map::file(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
-  e->object = &object;
-  object.element_ = e.get();
-  object.filedIn_ = this;
-  object.tileCol_ = col;
-  object.tileRow_ = row;
-  tiles[static_cast<size_t>(row)][static_cast<size_t>(col)].append(std::move(e));
-  indexAdd(object, indexesFor(object.flags));
-}
-
-std::unique_ptr<ObjectList::Element> Map::unfile(GameObject& object) {
-  indexRemove(object, indexesFor(object.flags));
-  ObjectList& tile = tiles[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
-  std::unique_ptr<ObjectList::Element> e = tile.unlink(object.element_);
-  object.element_ = nullptr;
-  object.filedIn_ = nullptr;
-  return e;
+  if (object.filedIn_ == this) tiles.reachChanged(object);
 }
 
 void Map::unfileObject(GameObject& object) {
@@ -390,17 +186,13 @@ void Map::unfileObject(GameObject& object) {
     object.sweepQueued_ = false;
     std::erase(killed_, &object);
   }
-  std::unique_ptr<ObjectList::Element> e = unfile(object);
-  e->object = nullptr;
-  spareElements_.push_back(std::move(e));
+  tiles.unfile(object);
+  object.filedIn_ = nullptr;
 }
 
 void Map::flagsChanged(GameObject& object, int32_t oldFlags) {
   if (object.filedIn_ != this) return;
-  const int32_t was = indexesFor(oldFlags);
-  const int32_t is = indexesFor(object.flags);
-  indexRemove(object, was & ~is);
-  indexAdd(object, is & ~was);
+  tiles.flagsChanged(object, oldFlags);
   const bool killedNow = (object.flags & GameObject::KILLED) != 0 && (oldFlags & GameObject::KILLED) == 0;
   if (killedNow && !object.sweepQueued_) {
     object.sweepQueued_ = true;
@@ -411,7 +203,8 @@ void Map::flagsChanged(GameObject& object, int32_t oldFlags) {
 void Map::addObject(GameObject& object) {
   if (width <= 0 || height <= 0) return;  // a grid without tiles
   if (object.filedIn_ != nullptr) return;  // filed already: never twice
-  file(object, columnOf(object.x), rowOf(object.y), newElement(object));
+  tiles.file(object, columnOf(object.x), rowOf(object.y));
+  object.filedIn_ = this;
 }
 
 void Map::removeObject(GameObject& object) {
@@ -437,8 +230,7 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   const int nr = rowOf(object.y);
   const int oc = columnOf(oldX);
   const int orow = rowOf(oldY);
-  const ObjectList& oldTile = tiles[static_cast<size_t>(orow)][static_cast<size_t>(oc)];
-  if (oldTile.count == 0) {
+  if (tiles.tile(oc, orow).count == 0) {
     std::printf("bug obj=%s x=%f y=%f, xo=%d yo=%d, xn=%d yn=%d\n", object.className(),
                 static_cast<double>(object.x), static_cast<double>(object.y), oc, orow, nc, nr);
     flushLine();
@@ -450,15 +242,12 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   }
   // Taken from wherever it is filed (its old tile, unless its position was
   // written behind the map's back), so it is never listed twice.
-  std::unique_ptr<ObjectList::Element> e;
   if (object.filedIn_ == this) {
-    e = unfile(object);
+    tiles.move(object, nc, nr);
   } else if (object.filedIn_ == nullptr) {
-    e = newElement(object);
-  } else {
-    return;  // another map's object: not ours to file
-  }
-  file(object, nc, nr, std::move(e));
+    tiles.file(object, nc, nr);
+    object.filedIn_ = this;
+  }  // else another map's object: not ours to file
 }
 
 // ---------------------------------------------------------------------------
@@ -480,11 +269,11 @@ void Map::collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, i
   lastCol = std::min(lastCol, width - 1);
   lastRow = std::min(lastRow, height - 1);
   for (int r = firstRow; r <= lastRow; ++r) {
-    const std::vector<ObjectList>& row = tiles[static_cast<size_t>(r)];
+    const TileGrid::Row& row = tiles[static_cast<size_t>(r)];
     for (int c = firstCol; c <= lastCol; ++c) {
-      row[static_cast<size_t>(c)].forEach([&](GameObject* o) {
-        if ((o->flags & mask) != 0) out.push_back(o);
-        return 0;
+      // The elements' copies of the flags: the objects themselves are not read.
+      row[static_cast<size_t>(c)].forEachElement([&](const ObjectList::Element& e) {
+        if ((e.flags & mask) != 0) out.push_back(e.object);
       });
     }
   }
@@ -508,19 +297,34 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   const float T = g.y + g.box.top;
   const float R = g.x + g.box.right;
   const float B = g.y + g.box.bottom;
-  const int firstCol = std::max(tileOf(L - 96.0f), 0);
-  const int lastCol = std::min(tileOf(R + 96.0f), width - 1);
-  const int firstRow = std::max(tileOf(T - 64.0f), 0);
-  const int lastRow = std::min(tileOf(B + 64.0f), height - 1);
-  // Only the tiles' collidable indexes: they hold exactly the COLLIDABLE, not
-  // KILLED objects, in list order.
+  // A particle's collide does nothing, and of what it can touch only enemies
+  // and the hero react to it: it is paired with those alone, in the same
+  // order, so every collide that does anything still happens, in turn.
+  const bool spark = g.type == GameObject::Type::PARTICLE;
+  // The tiles an object can overlap the box from: at most 3 columns and 2
+  // rows away (the query's rule), and no farther than the boxes of such
+  // objects reach from their positions (a pixel to spare for rounding).
+  const TileGrid::Reach& extent = tiles.extent(spark);
+  if (!(extent.left <= extent.right)) return;  // nothing collidable yet
+  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
+  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
+  const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
+  const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
+  if (spark) {
+    // Most sparks of a crowd are rows away from every enemy and the hero.
+    bool near = false;
+    for (int r = firstRow; r <= lastRow && !near; ++r) near = tiles.sparkTargetsInRow(r) != 0;
+    if (!near) return;
+  }
+  // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
+  // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
-      const TileIndex* index = indexAt(c, r);
+      const TileGrid::Index* index = tiles.indexAt(c, r);
       if (index == nullptr) continue;
-      const Reach& reach = index->reach;
+      const TileGrid::Reach& reach = spark ? index->sparkReach : index->reach;
       if (!(L < reach.right && R > reach.left && T < reach.bottom && B > reach.top)) continue;
-      for (GameObject* o : index->collidable) {
+      for (GameObject* o : spark ? index->sparkTargets : index->collidable) {
         if (o == &g) continue;
         const float oL = o->x + o->box.left;
         const float oT = o->y + o->box.top;
@@ -550,14 +354,14 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   for (int c = firstCol; c <= lastCol; ++c) {
     for (int r = firstRow; r <= lastRow; ++r) {
       if (indexed) {
-        if (const TileIndex* index = indexAt(c, r)) {
+        if (const TileGrid::Index* index = tiles.indexAt(c, r)) {
           for (GameObject* o : index->obstacles) {
             if ((o->flags & mask) != 0) obstacles_.push_back(o);
           }
         }
         continue;
       }
-      tiles[static_cast<size_t>(r)][static_cast<size_t>(c)].forEach([&](GameObject* o) {
+      tiles.tile(c, r).forEach([&](GameObject* o) {
         if ((o->flags & mask) != 0) obstacles_.push_back(o);
         return 0;
       });

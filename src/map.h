@@ -1,12 +1,9 @@
-// Maps: the level list and the level itself.
+// Map: one level, loaded from its file, and the objects in it.
 //
-// Level files live under the data directory; each byte is one 32 x 32 tile:
-//   '='  a Wall ("wall.png")     'x'  an Enemy1     '@'  the Hero     ' '  nothing
-// Lines end at "\r\n", "\n" or "\r"; a line end at the very end of the file
-// starts no new line; empty lines are rows. The first line's length is the
-// width, the number of lines the height; shorter lines leave the rest of the
-// row empty. A level that cannot be played prints one console line and
-// throws LevelError; the decision to end the program is main's:
+// A level file (its format: levelformat.h) is read whole and its objects are
+// made in file order, line by line. A level that breaks the format prints one
+// console line and throws LevelError; the decision to end the program is
+// main's:
 //   Unknown char in map: '<c>' (x=<col>, y=<row>).
 //   Line too long in map: "<name>" (y=<row>) has <n> bytes, the first line has <w>.
 //   Empty map: "<name>".                       (no line, or only line ends)
@@ -22,6 +19,8 @@
 // in the tile of their top-left corner; positions outside the grid are
 // registered in the nearest edge tile (columnOf / rowOf clamp), the same tile
 // for adding, moving and removing, so nothing ever indexes outside tiles.
+// What a tile holds, and the indexes the collision queries read, are kept by
+// the map's TileGrid (tilegrid.h); the map tells it of every change.
 // Dropping a map releases its objects; an object's destructor clears the
 // view's target and the hero instance when they point at it. A load that
 // fails releases what it had made and leaves no current map.
@@ -30,10 +29,10 @@
 #include "gameobject.h"
 #include "levelformat.h"
 #include "objectlist.h"
+#include "tilegrid.h"
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,30 +44,6 @@
 class LevelError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// The level files found under the data directory, in their fixed order.
-class MapList {
- public:
-  static MapList* instance;
-
-  // Walks dataDir and every directory below it, links to directories
-  // included (each directory once, so a link up the tree is no loop), and
-  // keeps the file paths matching "map*.\.txt$", relative to dataDir and
-  // sorted by signed bytes. The data directory unreadable throws
-  // std::filesystem::filesystem_error; a directory below it that cannot be
-  // read prints "warning loading "<path>" : <cause>" and is skipped.
-  explicit MapList(const std::string& dataDir);
-  virtual ~MapList();
-
-  virtual const std::vector<std::string>& getMaps() const { return maps; }
-  virtual const std::string& getMap(int i) const { return maps.at(static_cast<size_t>(i)); }
-
-  std::vector<std::string> maps;
-  std::vector<std::string> files;
-
- private:
-  static std::vector<std::string> findLevels(const std::string& dataDir);
 };
 
 class Map {
@@ -148,7 +123,7 @@ class Map {
   // Largest level file read: no grid of kMaxTiles needs more.
   static constexpr size_t kMaxFileBytes = static_cast<size_t>(levelformat::kMaxFileBytes);
 
-  std::vector<std::vector<ObjectList>> tiles;  // [row][column]
+  TileGrid tiles;  // what each tile holds: tiles[row][column]
   int32_t width = 0;
   int32_t height = 0;
   std::string name;
@@ -156,46 +131,8 @@ class Map {
  private:
   void load(std::string_view content);
   void releaseLevel();  // drops every object and the grid; no longer current
-  std::unique_ptr<ObjectList::Element> newElement(GameObject& object);
-  void file(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
-  std::unique_ptr<ObjectList::Element> unfile(GameObject& object);
-
-  // Per-tile indexes, in the tile list's order, of the candidates of the two
-  // hot queries: the overlap query's (COLLIDABLE, not KILLED) and the
-  // obstacle search's (SOLID or ENEMY_SOLID). Made for a tile when the first
-  // such object is filed there; kept (with their capacity) until the level goes.
-  //
-  // `reach` holds every collidable member's box in map pixels, so the overlap query
-  // passes over a tile whose members cannot touch its box without looking at
-  // each: a burst's fragments lie on one spot, and every particle around
-  // would test them all. Widened when a member is filed, moves or changes its
-  // box; made exact again when one leaves.
-  struct Reach {
-    float left = std::numeric_limits<float>::infinity();
-    float top = std::numeric_limits<float>::infinity();
-    float right = -std::numeric_limits<float>::infinity();
-    float bottom = -std::numeric_limits<float>::infinity();
-  };
-  struct TileIndex {
-    std::vector<GameObject*> collidable;
-    std::vector<GameObject*> obstacles;
-    Reach reach;
-  };
-  static void widen(Reach& reach, const GameObject& object);
-  static void remeasure(TileIndex& index);
-  static constexpr int32_t kCollidableIndex = 1;
-  static constexpr int32_t kObstacleIndex = 2;
-  static int32_t indexesFor(int32_t flags);  // which indexes flags put an object in
-  const TileIndex* indexAt(int col, int row) const;
-  TileIndex& indexFor(int col, int row);
-  void indexAdd(GameObject& object, int32_t which);
-  void indexRemove(GameObject& object, int32_t which);
-
   std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
   std::vector<std::unique_ptr<GameObject>> removed_;  // unlinked, released by releaseRemoved
-  std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled tile elements
   std::vector<GameObject*> obstacles_;                // clipMove's scratch list
-  std::vector<uint32_t> indexSlot_;                   // per tile, row-major; 0: no index yet
-  std::vector<TileIndex> indexes_;                    // [slot - 1]
   std::vector<GameObject*> killed_;                   // waiting for sweepKilled
 };

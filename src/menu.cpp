@@ -4,6 +4,7 @@
 #include "gameobjects/enemy1.h"
 #include "geometry.h"
 #include "map.h"
+#include "maplist.h"
 #include "screen.h"
 #include "texturemanager.h"
 
@@ -54,6 +55,9 @@ void Menu::draw() {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const int y = kFirstLineY + kLineHeight * static_cast<int>(i);
+    // Lines below the window are not seen (the list does not scroll), so
+    // they are neither rendered nor drawn: a long level list costs no more.
+    if (y >= kWindowHeight) break;
     const bool isSelected = static_cast<int>(i) == selected;
     if (line.empty()) continue;  // keeps its row, draws nothing
     const auto bar = line.find('|');

@@ -1,6 +1,25 @@
 #include "objectlist.h"
 
+#include "slotpool.h"
+
 #include <utility>
+
+namespace {
+
+// The one pool of list elements. A function's static, so it is made before
+// the first element and outlives every element made after it.
+SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>& elementPool() {
+  static SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)> pool;
+  return pool;
+}
+
+}  // namespace
+
+void* ObjectList::Element::operator new(size_t size) { return poolNew<Element>(elementPool(), size); }
+
+void ObjectList::Element::operator delete(void* p, size_t size) noexcept {
+  poolDelete<Element>(elementPool(), p, size);
+}
 
 ObjectList::~ObjectList() {
   // Unlink one element at a time; the default chain of unique_ptr

@@ -9,6 +9,7 @@
 // removed objects for reuse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -16,9 +17,17 @@ class GameObject;
 
 struct ObjectList {
   struct Element {
+    // From a pool of its own (slotpool.h): a crowd's elements lie side by
+    // side, so walking the tiles' lists touches little memory.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
+
     std::unique_ptr<Element> next;  // null at the tail
     Element* prev = nullptr;        // null at the head
     GameObject* object = nullptr;   // not owned
+    // The object's flags, for walks by flag that need not read the object;
+    // kept by the grid that files it (zero in a list of its own).
+    int32_t flags = 0;
   };
 
   ObjectList() = default;
@@ -45,6 +54,12 @@ struct ObjectList {
       if (int r = visit(e->object); r != 0) return r;
     }
     return 0;
+  }
+
+  // Calls visit(element) from head to tail, like forEach.
+  template <class Visitor>
+  void forEachElement(Visitor&& visit) const {
+    for (const Element* e = head.get(); e != nullptr; e = e->next.get()) visit(*e);
   }
 
   std::unique_ptr<Element> head;

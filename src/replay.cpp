@@ -3,6 +3,7 @@
 #include "game.h"
 #include "inputmanager.h"
 #include "menu.h"
+#include "platform.h"
 #include "readfile.h"
 #include "rng.h"
 #include "soundmanager.h"
@@ -24,11 +25,7 @@ namespace {
 
 constexpr std::string_view kMagic = "quibbleton-replay";
 
-std::string shortest(float value) {
-  char buf[32];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, result.ptr);
-}
+std::string shortest(float value) { return platform::shortestFloat(value); }
 
 std::string hex(uint64_t value) {
   char buf[17];
@@ -71,6 +68,8 @@ bool number(std::string_view s, T& value) {
   const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
   return result.ec == std::errc{} && result.ptr == s.data() + s.size();
 }
+
+bool number(std::string_view s, float& value) { return platform::parseFloat(s, value); }
 
 bool parseHash(std::string_view s, uint64_t& value) {
   if (s.size() != 16) return false;
@@ -270,7 +269,7 @@ void Recorder::start(uint32_t seed, Time& time, InputManager& input, bool printF
   time_ = &time;
   input_ = &input;
   Rng::seed(seed);
-  std::srand(1);  // what an unseeded rand() starts from, whatever ran before
+  CRand::seed(1);  // what an unseeded rand() starts from, whatever ran before
   writeLine(formatHeader(seed, printFrames));
   time.setFrameTimeTap([this](float measured) {
     pending_.frameTime = measured;
@@ -295,6 +294,9 @@ void Recorder::endPass(const Game& game) {
   lastHash_ = replayStateHash(game);
   pending_.hash = lastHash_;
   writeLine(formatFrame(pending_));
+  // On disk at the end of every pass: a game killed or dumping core leaves
+  // every pass it played, in whole lines.
+  if (file_) std::fflush(file_);
   pending_ = {};
   ++frames_;
 }
@@ -317,7 +319,7 @@ void Replayer::start(Time& time, InputManager& input) {
   time_ = &time;
   input_ = &input;
   Rng::seed(log_.seed);
-  std::srand(1);
+  CRand::seed(1);
   time.setFrameTimeTap([this](float) {
     ticked_ = true;
     const ReplayFrame& f = log_.frames.at(next_);

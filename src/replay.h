@@ -6,7 +6,7 @@
 // keeps what the game cannot know in advance: the generator's seed, and for
 // each pass of the main loop the frame time of play and the eleven actions as
 // the input manager computed them (so keyboard and joystick bindings are both
-// covered). The C library's rand() is set to its unseeded start in both modes.
+// covered). The C library's rand() (CRand) is set to its unseeded start in both modes.
 // A replay hands those back to the game through two seams (the frame clock's
 // and the input manager's taps), never waits in flip, and checks the state
 // hash after every pass.
@@ -111,7 +111,7 @@ class Recorder {
   // Seeds the generator and rand(), writes the header and taps the frame
   // clock and the input manager.
   void start(uint32_t seed, Time& time, InputManager& input, bool printFrames = false);
-  void endPass(const Game& game);  // writes the pass just played
+  void endPass(const Game& game);  // writes the pass just played, flushed to the file
   void finish(const Game& game);   // the end line; the file is complete
   size_t frames() const { return frames_; }
 

@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include "geometry.h"
+#include "platform.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -64,6 +65,7 @@ SDL_Surface* openWindow() {
 
 Screen::Screen(Clock clock) : clock_(std::move(clock)) {
   instance = this;
+  platform::beforeVideoStarts();
   if (SDL_Init(SDL_INIT_VIDEO) < 0) {
     instance = nullptr;
     throw std::runtime_error("Couldn't initialize SDL");
@@ -93,6 +95,7 @@ Screen::~Screen() {
 
 void Screen::flip() {
   SDL_Flip(surface);
+  platform::framePresented();
   // Unsigned difference, so a wrapped tick counter still measures right.
   frameDelay = 16 - static_cast<int32_t>(clock_.ticks() - lastFlipTicks);
   if (frameDelay > 0) clock_.delay(static_cast<uint32_t>(frameDelay));

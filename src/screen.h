@@ -23,6 +23,8 @@
 // in the menus, no hero in a level without one).
 #pragma once
 
+#include "platform.h"
+
 #include <SDL/SDL.h>
 
 #include <cstdint>
@@ -31,7 +33,7 @@
 // Where the screen and the frame clock read time from. Tests hand in a fake.
 struct Clock {
   std::function<uint32_t()> ticks = [] { return SDL_GetTicks(); };
-  std::function<void(uint32_t)> delay = [](uint32_t ms) { SDL_Delay(ms); };
+  std::function<void(uint32_t)> delay = [](uint32_t ms) { platform::delay(ms); };
 };
 
 class Screen {

@@ -1,5 +1,6 @@
 #include "texturemanager.h"
 
+#include "platform.h"
 #include "time.h"
 
 #include <SDL/SDL_image.h>
@@ -36,7 +37,7 @@ SDL_Surface* blankText() {
 // image stays as it is.
 TextureManager::SurfacePtr toDisplayFormat(TextureManager::SurfacePtr image) {
   if (!image || image->format->Amask != 0 || SDL_GetVideoSurface() == nullptr) return image;
-  SDL_Surface* converted = SDL_DisplayFormat(image.get());
+  SDL_Surface* converted = platform::displayFormat(image.get());
   if (converted == nullptr) return image;
   return TextureManager::SurfacePtr(converted);
 }
@@ -55,6 +56,7 @@ TextureManager::TextureManager(std::string dataDir, std::function<int()> ttfInit
 }
 
 TextureManager::~TextureManager() {
+  textOrder_.clear();
   textTextures.clear();
   textures.clear();
   if (font != nullptr) TTF_CloseFont(font);
@@ -86,17 +88,22 @@ TextureManager::SharedSurface TextureManager::getTextTexture(const std::string& 
   if (auto it = textTextures.find(text); it != textTextures.end()) return it->second.surface;
 
   const float now = ::Time::instance->getTotalTime();
-  // One stale entry at most per miss, so a miss never costs more than one walk.
-  for (auto it = textTextures.begin(); it != textTextures.end(); ++it) {
-    if (it->second.creationTime < now - kTextLifetime) {
-      textTextures.erase(it);  // holders of the surface keep it alive
-      break;
+  // One stale entry at most per miss: the oldest, if it is stale.
+  if (!textOrder_.empty()) {
+    const auto oldest = textTextures.find(textOrder_.front());
+    if (oldest == textTextures.end()) {
+      textOrder_.pop_front();  // taken out of the cache by other means
+    } else if (oldest->second.creationTime < now - kTextLifetime) {
+      textOrder_.pop_front();
+      textTextures.erase(oldest);  // holders of the surface keep it alive
     }
   }
 
   SDL_Surface* rendered = font != nullptr
-                              ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 0})
+                              ? platform::renderText(font, text.c_str(), SDL_Color{255, 255, 255, 0})
                               : blankText();
   TextTexture entry{now, share(rendered)};
-  return textTextures.emplace(text, std::move(entry)).first->second.surface;
+  const auto added = textTextures.emplace(text, std::move(entry)).first;
+  textOrder_.push_back(text);
+  return added->second.surface;
 }

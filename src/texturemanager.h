@@ -12,8 +12,8 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
 
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,10 +55,19 @@ class TextureManager {
   // Without a font, a 1 x 1 fully transparent 32-bit surface, cached the same.
   virtual SharedSurface getTextTexture(const std::string& text);
 
-  std::map<std::string, SurfacePtr, std::less<>> textures;  // transparent: looked up by view
+  // Looked up by a view, so a hit costs no allocation; hashed, since every
+  // spark of a burst asks for its image in the same frame.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, SurfacePtr, NameHash, std::equal_to<>> textures;
   std::unordered_map<std::string, TextTexture> textTextures;
   TTF_Font* font = nullptr;
 
  private:
   std::string dataDir_;
+  // The keys of textTextures, oldest first (game time only grows, so the
+  // front is the stalest): a miss looks at the front alone, not the cache.
+  std::deque<std::string> textOrder_;
 };

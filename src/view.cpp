@@ -1,5 +1,6 @@
 #include "view.h"
 
+#include "blit.h"
 #include "geometry.h"
 #include "map.h"
 #include "screen.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr float kGlide = 0.99f;          // share of the distance left after one step
 constexpr float kStep = 1.0f / 300.0f;   // frame time per step
 constexpr float kLast = 1.0f / 600.0f;   // less than this left: no more steps
-constexpr int kLayers = 5;
+constexpr int kLayers = 5;  // View::layers_ holds as many
 
 int layerOf(const GameObject& o) {
   return std::clamp(static_cast<int>(o.drawPriority), 0, kLayers - 1);
@@ -81,19 +82,30 @@ void View::draw() {
   const int lastCol = std::min(c + tilesAcross, map.width - 1);
   const int firstRow = std::max(r - 1, 0);
   const int lastRow = std::min(r + tilesDown, map.height - 1);
-  map.collectObjects(firstCol, firstRow, lastCol, lastRow, -1, visible_);
-
+  // One walk over the visible tiles (rows top to bottom, columns left to
+  // right, each tile in list order) sorts what is shown into its layer, with
+  // its window position: a crowd's objects are read once a frame, not again
+  // to sort them and again to draw them.
+  for (auto& layer : layers_) layer.clear();
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int c = firstCol; c <= lastCol; ++c) {
+      map.tiles.tile(c, r).forEach([&](GameObject* o) {
+        // A killed object waits for the sweep; it is not shown meanwhile.
+        if (o->flags == 0 || o->texture == nullptr || o->has(GameObject::KILLED)) return 0;
+        layers_[layerOf(*o)].push_back({o->texture, windowCoordinate(o->x, x), windowCoordinate(o->y, y)});
+        return 0;
+      });
+    }
+  }
   SDL_Surface* screen = Screen::instance->surface;
-  for (int layer = 0; layer < kLayers; ++layer) {
-    for (GameObject* o : visible_) {
-      // A killed object waits for the sweep; it is not shown meanwhile.
-      if (o->texture == nullptr || o->has(GameObject::KILLED) || layerOf(*o) != layer) continue;
+  for (const auto& layer : layers_) {
+    for (const Sprite& s : layer) {
       SDL_Rect dst;
-      dst.x = windowCoordinate(o->x, x);
-      dst.y = windowCoordinate(o->y, y);
-      dst.w = static_cast<Uint16>(o->texture->w);
-      dst.h = static_cast<Uint16>(o->texture->h);
-      SDL_UpperBlit(o->texture, nullptr, screen, &dst);
+      dst.x = s.x;
+      dst.y = s.y;
+      dst.w = static_cast<Uint16>(s.image->w);
+      dst.h = static_cast<Uint16>(s.image->h);
+      blitImage(s.image, screen, &dst);
     }
   }
 }

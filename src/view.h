@@ -41,5 +41,9 @@ class View {
   static int16_t windowCoordinate(float mapCoordinate, float viewCoordinate);
 
  private:
-  std::vector<GameObject*> visible_;  // draw's query result, capacity kept between frames
+  struct Sprite {
+    SDL_Surface* image;
+    int16_t x, y;  // window position
+  };
+  std::vector<Sprite> layers_[5];  // what draw shows, by layer; capacity kept between frames
 };

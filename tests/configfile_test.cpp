@@ -4,15 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +48,34 @@ std::string dump(const ConfigNode& n) {
 // Loads text held in memory; returns what load printed.
 std::string loadQuiet(ConfigFile& file, const std::string& text, bool* ok) {
   return captureStdout([&] { *ok = file.loadText(text); });
+}
+
+// The names in a directory, sorted: what a save left behind.
+std::vector<std::string> entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The example loaded for a save to fileName, with the up key set to keycode.
+std::unique_ptr<ConfigFile> exampleFor(const std::string& fileName, const char* keycode = "274") {
+  auto file = std::make_unique<ConfigFile>(fileName);
+  bool ok = false;
+  loadQuiet(*file, kExample, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(file->setValue("input.up.keycode", keycode));
+  return file;
+}
+
+// The message save raises for a refused or failed write.
+std::string saveError(const ConfigFile& file) {
+  try {
+    file.save();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "(saved)";
 }
 
 TEST(ConfigFile, ReadsTheExampleIntoTheTree) {
@@ -442,58 +480,199 @@ TEST(ConfigFile, LoadReadsTheFileAndRaisesReadFailures) {
 TEST(ConfigFile, SaveReplacesTheFileAndLeavesNoTemporary) {
   TempDir dir;
   const auto path = dir.write("c.txt", "old contents");
-  ConfigFile file(path.string());
-  bool ok = false;
-  loadQuiet(file, kExample, &ok);
-  ASSERT_TRUE(ok);
-  ASSERT_TRUE(file.setValue("input.up.keycode", "274"));
-  file.save();
-  EXPECT_EQ(slurp(path), file.toText());
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+  const auto file = exampleFor(path.string());
+  file->save();
+  EXPECT_EQ(slurp(path), file->toText());
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"c.txt"});
 
   ConfigFile again(path.string());
   ASSERT_TRUE(again.load());
   EXPECT_EQ(again.getInt("input.up.keycode"), 274);
+
+  // A new file is made too.
+  const auto fresh = exampleFor((dir.path() / "new.txt").string());
+  fresh->save();
+  EXPECT_EQ(slurp(dir.path() / "new.txt"), fresh->toText());
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"c.txt", "new.txt"}));
 }
 
-TEST(ConfigFile, SaveFailureLeavesTheOldFileIntact) {
+TEST(ConfigFile, SaveRefusesWhatItCannotReplaceAndLeavesItAlone) {
   TempDir dir;
   const auto path = dir.write("c.txt", "old contents");
-  ConfigFile file(path.string());
-  bool ok = false;
-  loadQuiet(file, kExample, &ok);
-  ASSERT_TRUE(ok);
-
-  // A directory where the temporary should go: root cannot write it either.
-  std::filesystem::create_directory(path.string() + ".tmp");
-  try {
-    file.save();
-    ADD_FAILURE() << "no write failure";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path.string() + ".tmp\": Is a directory");
+  ::chmod(path.c_str(), 0444);  // read-only: refused even where root could write it
+  std::filesystem::create_directories(dir.path() / "folder" / "inside");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("nothing-here.txt", dir.path() / "dangling");
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"a read-only file", path.string(), "Permission denied"},
+      {"a directory", (dir.path() / "folder").string(), "Not a regular file"},
+      {"a FIFO", (dir.path() / "fifo").string(), "Not a regular file"},
+      {"a link to nothing", (dir.path() / "dangling").string(), "No such file or directory"},
+      {"no directory to write into", (dir.path() / "no" / "c.txt").string(), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(saveError(*exampleFor(c.target)), "Cannot write \"" + c.target + "\": " + c.cause);
   }
   EXPECT_EQ(slurp(path), "old contents");
-  EXPECT_TRUE(std::filesystem::is_directory(path.string() + ".tmp"));  // not ours to remove
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "folder" / "inside"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "fifo"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "dangling"));
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"c.txt", "dangling", "fifo", "folder"}));
+}
 
-  // The target itself a non-empty directory: the rename fails, the temporary goes.
-  std::filesystem::remove(path.string() + ".tmp");
-  const auto blocked = dir.path() / "blocked";
-  std::filesystem::create_directories(blocked / "inside");
-  ConfigFile other(blocked.string());
-  loadQuiet(other, kExample, &ok);
-  try {
-    other.save();
-    ADD_FAILURE() << "no rename failure";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot rename \"" + blocked.string() + ".tmp\" to \"" + blocked.string() + "\": Is a directory");
+TEST(ConfigFile, SaveKeepsTheFilesModeAndOwner) {
+  TempDir dir;
+  for (const mode_t mode : {0600, 0640, 0664, 0604, 0200}) {
+    SCOPED_TRACE(mode);
+    const auto path = dir.write("c.txt", "old contents");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    exampleFor(path.string())->save();
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_NE(slurp(path), "old contents");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"c.txt"});
   }
-  EXPECT_TRUE(std::filesystem::is_directory(blocked / "inside"));
-  EXPECT_FALSE(std::filesystem::exists(blocked.string() + ".tmp"));
+  if (::geteuid() != 0) GTEST_SKIP() << "the owner can only be kept by root";
+  const auto path = dir.write("c.txt", "old contents");
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  exampleFor(path.string())->save();
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
+}
 
-  // No directory to write into.
-  ConfigFile nowhere((dir.path() / "no" / "c.txt").string());
-  EXPECT_THROW(nowhere.save(), std::runtime_error);
+TEST(ConfigFile, SaveThroughALinkWritesTheFileItNames) {
+  TempDir dir;
+  const auto real = dir.write("bindings/real.txt", "old contents");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  std::filesystem::create_symlink("bindings/real.txt", dir.path() / "c.txt");  // relative
+  std::filesystem::create_symlink(dir.path() / "c.txt", dir.path() / "again.txt");  // a link to the link
+  for (const char* name : {"c.txt", "again.txt"}) {
+    SCOPED_TRACE(name);
+    const auto file = exampleFor((dir.path() / name).string(), name[0] == 'c' ? "101" : "102");
+    file->save();
+    EXPECT_EQ(slurp(real), file->toText());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "c.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "again.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(entries(dir.path() / "bindings"), std::vector<std::string>{"real.txt"});
+  }
+}
+
+TEST(ConfigFile, SaveFollowsNoLinkPlantedBesideTheFile) {
+  // A link where a temporary might go (the fixed name an older writer used)
+  // must not lead the save to another file.
+  TempDir dir;
+  const auto path = dir.write("c.txt", "old contents");
+  const auto victim = dir.write("victim.txt", "the player's own file");
+  std::filesystem::create_symlink(victim, dir.path() / "c.txt.tmp");
+  const auto file = exampleFor(path.string());
+  file->save();
+  EXPECT_EQ(slurp(victim), "the player's own file");
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(slurp(path), file->toText());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "c.txt.tmp"));  // not ours to remove
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"c.txt", "c.txt.tmp", "victim.txt"}));
+}
+
+TEST(ConfigFile, AFailedOrKilledSaveLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  const auto path = dir.write("c.txt", "old contents");
+  // A write that runs past the file size limit fails with EFBIG when SIGXFSZ
+  // is ignored, and kills the process mid-write when it is not: both at a
+  // known point, without timing.
+  // Only an unnamed temporary can vanish with a killed process.
+  const int unnamed = ::open(dir.str().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  const bool canVanish = unnamed >= 0;
+  if (canVanish) ::close(unnamed);
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed" : "failed");
+    if (killed && !canVanish) GTEST_SKIP() << "no O_TMPFILE on this file system";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const auto file = exampleFor(path.string());
+      const rlimit limit{16, 16};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      if (!killed) std::signal(SIGXFSZ, SIG_IGN);
+      const std::string error = saveError(*file);
+      ::_exit(error == "Cannot write \"" + path.string() + "\": File too large" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (killed) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_EQ(slurp(path), "old contents");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"c.txt"});
+  }
+}
+
+TEST(ConfigFile, TwoSavesAtOnceBothSucceedAndTheFileIsAlwaysWhole) {
+  TempDir dir;
+  const auto path = dir.write("c.txt", "");
+  // Two versions larger than one write, so a torn file would show.
+  std::string big = "big {";
+  for (int i = 0; i < 8000; ++i) big += " p" + std::to_string(i) + " = 1";
+  big += " }\n";
+  ConfigFile a(path.string()), b(path.string());
+  bool ok = false;
+  loadQuiet(a, std::string(kExample) + big, &ok);
+  ASSERT_TRUE(ok);
+  loadQuiet(b, std::string(kExample) + big, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(b.setValue("input.up.keycode", "999"));
+  const std::string textA = a.toText(), textB = b.toText();
+  ASSERT_GT(textA.size(), 65536u);
+  a.save();
+
+  constexpr int kRounds = 25;
+  std::atomic<int> failures{0}, torn{0}, writersLeft{2};
+  std::vector<std::string> errors(2);
+  auto writer = [&](const ConfigFile& file, std::string& error) {
+    for (int i = 0; i < kRounds; ++i) {
+      try {
+        file.save();
+      } catch (const std::runtime_error& e) {
+        ++failures;
+        error = e.what();
+      }
+    }
+    --writersLeft;
+  };
+  std::thread reader([&] {
+    while (writersLeft > 0) {
+      const std::string seen = slurp(path);
+      if (seen != textA && seen != textB) ++torn;
+    }
+  });
+  std::thread first(writer, std::cref(a), std::ref(errors[0]));
+  std::thread second(writer, std::cref(b), std::ref(errors[1]));
+  first.join();
+  second.join();
+  reader.join();
+  EXPECT_EQ(failures, 0) << errors[0] << " / " << errors[1];
+  EXPECT_EQ(torn, 0);
+  const std::string last = slurp(path);
+  EXPECT_TRUE(last == textA || last == textB);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"c.txt"});
 }
 
 TEST(ConfigFile, SaveRefusesATreeTheFormatCannotExpress) {
@@ -524,7 +703,7 @@ TEST(ConfigFile, SaveRefusesATreeTheFormatCannotExpress) {
                 "Cannot write \"" + path.string() + "\": the configuration holds text the file format cannot express");
     }
     EXPECT_EQ(slurp(path), "old contents");
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"c.txt"});
   }
   ConfigFile comment(path.string());
   comment.root.addChild(ConfigNode::COMMENT, "line\nbreak");

@@ -5,6 +5,7 @@
 #include "gameobjects/hero.h"
 #include "inputmanager.h"
 #include "map.h"
+#include "maplist.h"
 #include "messages.h"
 #include "view.h"
 #include "worldtest.h"

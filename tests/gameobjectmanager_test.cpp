@@ -119,9 +119,25 @@ TEST_F(RegistryTest, ObjectsMadeDuringThePassWaitForTheNextOne) {
   EXPECT_EQ(log, (CallLog{"update maker", "update maker", "update made"}));
 }
 
-TEST_F(RegistryTest, NoMapOrViewIsANoOp) {
-  services->objects->updateObjects();  // no level loaded
-  SUCCEED();
+// The pass finds its objects only through the current map: with none, an
+// object made meanwhile (filed nowhere) is left alone and nothing is said.
+TEST_F(RegistryTest, WithoutAMapThePassTouchesNothing) {
+  Probe loose("loose", 32.0f, 32.0f, Type::ENEMY, GameObject::COLLIDES | GameObject::COLLIDABLE, &log);
+  const std::string said = captureStdout([&] { services->objects->updateObjects(); });
+  EXPECT_EQ(loose.updates, 0);
+  EXPECT_EQ(said, "");
+  // With a level the same pass updates what the level holds, and only that.
+  load(blankLevel(4, 4));
+  auto& filed = Map::spawn<Probe>("filed", 32.0f, 32.0f, Type::ENEMY, GameObject::COLLIDES, &log);
+  services->objects->updateObjects();
+  EXPECT_EQ(filed.updates, 1);
+  EXPECT_EQ(loose.updates, 0);
+  // The level gone, the pass is back to doing nothing.
+  level.reset();
+  log.clear();
+  services->objects->updateObjects();
+  EXPECT_EQ(loose.updates, 0);
+  EXPECT_EQ(log, CallLog{});
 }
 
 }  // namespace

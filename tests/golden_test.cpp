@@ -1,8 +1,9 @@
-// The golden per-frame trace: the autopilot plays every shipped level, and a
-// scripted crowd bursts in a chain, at a fixed 16 ms frame with fixed seeds
-// (the game's generator and the C library's rand). After each frame the state
-// of play (hashState) and what the frame printed are hashed, and the two
-// hashes are compared with tests/golden/<case>.hashes, one line per frame.
+// The golden per-frame trace: the autopilot's perfect mode plays every shipped
+// level, and a scripted crowd bursts in a chain, at a fixed 16 ms frame with
+// fixed seeds (the game's generator and the C library's rand). After each
+// frame the state of play (hashState) and what the frame printed are hashed,
+// and the two hashes are compared with tests/golden/<case>.hashes, one line
+// per frame.
 // A difference names the first frame that differs.
 //
 // The trace changes only when behaviour does. When a change is meant to
@@ -14,6 +15,7 @@
 // that frame on stderr; diff the lists of two builds.
 #include "actors_world.h"
 #include "autopilot.h"
+#include "rng.h"
 #include "statehash.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,6 @@
 #include <string>
 #include <vector>
 
-using actors::Autopilot;
 using actors::World;
 
 namespace {
@@ -45,8 +46,6 @@ struct FrameHash {
 std::string goldenPath(const std::string& name) {
   return std::string(QB_SOURCE_DIR) + "/tests/golden/" + name + ".hashes";
 }
-
-std::string fixturePath(const std::string& file) { return std::string(QB_SOURCE_DIR) + "/tests/fixtures/" + file; }
 
 void dumpState(int frame) {
   const char* want = std::getenv("QB_GOLDEN_DUMP");
@@ -164,11 +163,11 @@ std::vector<std::string> shippedLevels() {
 class GoldenLevel : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenLevel, PlaysFrameForFrameAsRecorded) {
-  std::srand(1);  // the C library's generator as at program start
+  CRand::seed(1);  // the C library's generator as at program start
   World w({sourceDataDir(), true});
   w.game->startLevel(GetParam());
-  Autopilot pilot(w, true);
-  const Trace run = playTrace(w, [&](int) { pilot.steer(); });
+  pilot::Autopilot autopilot(w, pilot::Mode::PERFECT);
+  const Trace run = playTrace(w, [&](int) { autopilot.steer(); });
   const std::string name = GetParam().substr(0, GetParam().size() - 4);
   checkTrace(name, run.frames);
 }
@@ -183,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Shipped, GoldenLevel, testing::ValuesIn(shippedLevels()
 // go off together from its sparks: two thousand particles in one place.
 TEST(GoldenCrowd, StackedChainPlaysFrameForFrameAsRecorded) {
   constexpr int kTagFrame = 1450;  // about 23 s: the crowd has converged
-  std::srand(1);
+  CRand::seed(1);
   World w({sourceDataDir(), true});
-  w.load(slurp(fixturePath("crowd_chain.txt")));
+  w.load(testLevel("crowd_chain.txt"));
   ASSERT_EQ(enemyCount, 20);
   const Trace run = playTrace(w, [&](int frame) {
     if (frame != kTagFrame) return;

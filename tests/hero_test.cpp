@@ -350,6 +350,37 @@ TEST(HeroEnergy, AFragmentTouchedInTheFatalFrameDoesNotRevive) {
   EXPECT_EQ(h.vx, 0.0f);
 }
 
+// In the frame the energy runs out, the rest of what touches the hero was
+// gathered in its own turn before the fatal contact: every enemy among it is
+// still heard, once each; a fragment among it is used up (its sound plays)
+// but gives nothing, since a hero out of energy has lost its contacts. A
+// particle finds the hero in the particle's own turn, later in the pass,
+// when the hero is no longer to be found: it is not heard.
+TEST(HeroEnergy, EveryContactOfTheFatalFrameIsHeardAndAFragmentGivesNothing) {
+  World w;
+  w.load(kArena);
+  Hero& h = w.hero();
+  h.energy = 0.1f;  // the first contact (0.32) is fatal
+  // The hero's turn finds the two enemies in the column left of its own,
+  // then the fragment in its own column.
+  Map::spawn<Enemy1>(h.x - 8.0f, h.y);
+  Map::spawn<Enemy1>(h.x - 4.0f, h.y);
+  Map::spawn<Particle>(h.x + 8.0f, h.y + 8.0f, 0.0f, 0.0f);
+  Powerup& fragment = Map::spawn<Powerup>(h.x + 8.0f, h.y + 8.0f, GameObject::Type::POWERUP, "energy_fragment.png");
+  Mix_Chunk* const takenSound = fragment.takenSound;
+  ASSERT_NE(takenSound, nullptr);
+  const std::string out = captureStdout([&] { w.frame(); });
+  EXPECT_EQ(h.energy, 0.0f);
+  EXPECT_EQ(actors::channelsThatPlayed(h.hitSound), 2) << "both enemies";
+  EXPECT_TRUE(w.all<Powerup>().empty()) << "the fragment is used up";
+  EXPECT_EQ(actors::channelsThatPlayed(takenSound), 1);
+  EXPECT_EQ(actors::countLines(out, "add message text=Game Over!\n"), 1);
+  // Nothing touches the hero any more: no further sound, no energy back.
+  w.frames(5);
+  EXPECT_EQ(h.energy, 0.0f);
+  EXPECT_EQ(actors::channelsThatPlayed(h.hitSound), 2);
+}
+
 TEST(HeroLifecycle, TheNewestHeroIsTheInstanceAndTheViewTargetUntilItsLevelGoes) {
   World w;
   w.load(kArena);

@@ -48,6 +48,21 @@ TEST(LevelCheckProgram, ProblemsAsFileLineColumnMessageAndStatusOne) {
   EXPECT_EQ(run.err, "");
 }
 
+TEST(LevelCheckProgram, FileNamesReachTheTerminalEscaped) {
+  TempDir dir;
+  // A name that would retitle the window and clear the screen if printed raw.
+  const std::string name = "\x1B]0;owned\x07\x1B[2Jmap1.txt";
+  const std::string shown = "\\x1b]0;owned\\x07\\x1b[2Jmap1.txt";
+  dir.write(name, "=====\n=@#x=\n=====\n");
+  const Outcome run = check(dir, "--verbose '" + name + "' 'gone\x1B[2J.txt'");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, shown + ":2:3: unknown character '#' (0x23); a level holds only '=' (wall), 'x' (enemy), '@' "
+                             "(hero) and spaces\n" +
+                         shown + ": 5 x 3 tiles, 1 enemy, 1 problem\n");
+  EXPECT_EQ(run.err, "quibbleton-check: gone\\x1b[2J.txt: No such file or directory\n");
+  EXPECT_EQ(check(dir, "'--\x1B[2J'").err.rfind("quibbleton-check: unknown option '--\\x1b[2J'\n", 0), 0u);
+}
+
 TEST(LevelCheckProgram, VerboseAddsASummaryLinePerFile) {
   TempDir dir;
   dir.write("map1.txt", kGood);

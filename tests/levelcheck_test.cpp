@@ -55,6 +55,13 @@ TEST(LevelCheck, ReportsEachProblemWhereItIs) {
       {"a tab", "=====\n=@\tx=\n=====\n", {{2, 3, "unknown character: a tab (0x09)"}}},
       {"a byte-order mark", "\xEF\xBB\xBF=====\n=@ x=\n=====\n",
        {{1, 1, "unknown characters: a UTF-8 byte-order mark"}}},
+      {"a byte-order mark is not part of the width", "\xEF\xBB\xBF=====\n=@ x==\n=====\n",
+       {{1, 1, "unknown characters: a UTF-8 byte-order mark"},
+        {2, 6, "line too long: 6 bytes, longer than the first line (5 bytes"}}},
+      {"first-line columns count from after a byte-order mark", "\xEF\xBB\xBF==#==\n=@ x=\n=====\n",
+       {{1, 1, "unknown characters: a UTF-8 byte-order mark"}, {1, 3, "unknown character '#' (0x23)"}}},
+      {"a byte-order mark alone", "\xEF\xBB\xBF",
+       {{1, 1, "unknown characters: a UTF-8 byte-order mark"}, {1, 1, "empty file"}}},
       {"UTF-8 text, one message per character", "======\n=@\xC3\xA9x=\n======\n",
        {{2, 3, "unknown character: the non-ASCII character U+00E9 (2 bytes"}}},
       {"a lone non-ASCII byte", "=====\n=@\xA9x=\n=====\n", {{2, 3, "unknown character: the non-ASCII byte 0xA9"}}},
@@ -67,6 +74,9 @@ TEST(LevelCheck, ReportsEachProblemWhereItIs) {
       {"only line ends", "\n\n\n", {{1, 1, "the first line is empty"}}},
       {"no hero", "=====\n=  x=\n=====\n", {{1, 1, "no hero"}}},
       {"two heroes", "======\n=@ x@=\n======\n", {{2, 5, "more than one hero: a level has exactly one '@', the first is at 2:2"}}},
+      {"three heroes: each extra one names the first", "=======\n=@x@ @=\n=======\n",
+       {{2, 4, "more than one hero: a level has exactly one '@', the first is at 2:2"},
+        {2, 6, "more than one hero: a level has exactly one '@', the first is at 2:2"}}},
       {"no enemies", "=====\n=@  =\n=====\n", {{1, 1, "no enemies"}}},
       {"a gap in the wall", "=====\n=@ x \n=====\n",
        {{2, 2, "the hero can reach the edge of the grid at 2:5 through open tiles"}}},
@@ -80,12 +90,37 @@ TEST(LevelCheck, ReportsEachProblemWhereItIs) {
     SCOPED_TRACE(c.name);
     const levelcheck::Report r = levelcheck::check(c.level);
     const std::string all = render(r);
-    ASSERT_EQ(r.problems.size(), c.problems.size()) << all;
+    EXPECT_EQ(r.problems.size(), c.problems.size()) << all;
+    if (r.problems.size() != c.problems.size()) continue;  // the other cases still run
     for (size_t i = 0; i < c.problems.size(); ++i) {
       EXPECT_EQ(r.problems[i].line, c.problems[i].line) << all;
       EXPECT_EQ(r.problems[i].column, c.problems[i].column) << all;
       EXPECT_EQ(r.problems[i].message.rfind(c.problems[i].start, 0), 0u) << all;
     }
+  }
+}
+
+TEST(LevelCheck, PrintableNamesEscapeWhatCouldActOnATerminal) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain", "extra/map1.txt", "extra/map1.txt"},
+      {"UTF-8 text", "caf\xC3\xA9/map\xE2\x82\xAC.txt", "caf\xC3\xA9/map\xE2\x82\xAC.txt"},
+      {"an escape sequence", "\x1B]0;owned\x07map1.txt", "\\x1b]0;owned\\x07map1.txt"},
+      {"a line end", "map\n1.txt", "map\\x0a1.txt"},
+      {"DEL", "map\x7F.txt", "map\\x7f.txt"},
+      {"a C1 control in UTF-8 (CSI)", "\xC2\x9B" "2J", "\\xc2\\x9b" "2J"},
+      {"a lone byte above 0x7F", "map\x9B.txt", "map\\x9b.txt"},
+      {"cut UTF-8", "map\xC3", "map\\xc3"},
+      {"a direction override", "map\xE2\x80\xAE.txt", "map\\xe2\\x80\\xae.txt"},
+      {"the backslash itself", "a\\x1b", "a\\x5cx1b"},
+      {"a NUL", std::string("a\0b", 3), "a\\x00b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(levelcheck::printableName(c.in), c.out);
   }
 }
 

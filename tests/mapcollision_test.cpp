@@ -1,6 +1,8 @@
 #include "worldtest.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <functional>
 #include <string>
 #include <utility>
@@ -231,6 +233,61 @@ TEST_F(MapCollisionTest, GetCollisionsListsColumnByColumn) {
   auto& highRight = Map::spawn<Probe>("highRight", 100.0f, 70.0f, Type::ENEMY, GameObject::COLLIDABLE);  // (3, 2)
   auto& highLeft = Map::spawn<Probe>("highLeft", 70.0f, 70.0f, Type::ENEMY, GameObject::COLLIDABLE);  // (2, 2)
   EXPECT_EQ(level->getCollisions(g), (std::vector<GameObject*>{&highLeft, &lowLeft, &highRight}));
+}
+
+// The overlap query against the rule read literally: the tiles from (L - 96,
+// T - 64) to (R + 96, B + 64), column by column, each tile's list in order,
+// every other COLLIDABLE, not KILLED object whose box overlaps; for a
+// particle, of those only the enemies and the hero (the only ones whose
+// collide reacts to it; its own does nothing). Random objects of every kind
+// and box size, some reaching farther than the widening finds.
+TEST_F(MapCollisionTest, GetCollisionsGivesWhatTheWholeRuleGivesInTheSameOrder) {
+  std::mt19937 rng(11);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  auto between = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  const Type kinds[] = {Type::ENEMY, Type::HERO, Type::PARTICLE, Type::POWERUP, Type::WALL};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    load(blankLevel(12, 10));
+    std::vector<Probe*> all;
+    const int count = 10 + pick(60);
+    for (int i = 0; i < count; ++i) {
+      // Crowds: half of them near one spot.
+      const bool crowd = pick(2) == 0;
+      const float x = crowd ? between(150, 170) : between(-10, 390);
+      const float y = crowd ? between(100, 120) : between(-10, 330);
+      int32_t flags = pick(4) != 0 ? GameObject::COLLIDABLE : GameObject::SOLID;
+      if (pick(3) == 0) flags |= GameObject::COLLIDES;
+      auto& o = Map::spawn<Probe>("o" + std::to_string(i), x, y, kinds[pick(5)], flags);
+      const float size = pick(6) == 0 ? 130.0f : 34.0f;
+      const float left = between(-size, 10);
+      const float top = between(-size, 10);
+      o.setBox({left, top, left + between(1, size), top + between(1, size)});
+      if (pick(8) == 0) o.kill();
+      all.push_back(&o);
+    }
+    for (Probe* g : all) {
+      const float L = g->x + g->box.left, T = g->y + g->box.top;
+      const float R = g->x + g->box.right, B = g->y + g->box.bottom;
+      std::vector<GameObject*> want;
+      const int c0 = std::max(tileOf(L - 96), 0), c1 = std::min(tileOf(R + 96), level->width - 1);
+      const int r0 = std::max(tileOf(T - 64), 0), r1 = std::min(tileOf(B + 64), level->height - 1);
+      for (int c = c0; c <= c1; ++c) {
+        for (int r = r0; r <= r1; ++r) {
+          level->tiles.tile(c, r).forEach([&](GameObject* o) {
+            const bool reacts = g->type != Type::PARTICLE || o->type == Type::ENEMY || o->type == Type::HERO;
+            if (o != g && o->has(GameObject::COLLIDABLE) && !o->has(GameObject::KILLED) && reacts &&
+                L < o->x + o->box.right && R > o->x + o->box.left && T < o->y + o->box.bottom &&
+                B > o->y + o->box.top) {
+              want.push_back(o);
+            }
+            return 0;
+          });
+        }
+      }
+      EXPECT_EQ(level->getCollisions(*g), want) << g->label;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "fixtures.h"
 #include "map.h"
+#include "maplist.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,37 @@ TEST_F(MenuTest, RowsOfAVeryLongListStayBelowTheWindow) {
     menu.draw();
     const Box lit = litPixels(services.screen->surface);
     EXPECT_EQ(lit.right >= lit.left, c.seen);
+  }
+}
+
+// The eleven rows that fit in the window are the only ones rendered and
+// drawn; the picture is the same as with only those eleven, whichever line
+// is selected, on screen or below it.
+TEST_F(MenuTest, ALongListRendersAndDrawsOnlyTheRowsInTheWindow) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("level " + std::to_string(i));
+  const std::vector<std::string> seen(names.begin(), names.begin() + 11);
+  for (int selected : {0, 10, 11, 39}) {
+    SCOPED_TRACE(selected);
+    RecordingMenu shortList(MenuType::MAIN), longList(MenuType::MAIN);
+    shortList.lines = seen;
+    longList.lines = names;
+    shortList.selected = longList.selected = selected;
+    clear();
+    shortList.draw();
+    SDL_Surface* screen = services.screen->surface;
+    const std::vector<Uint32> expected(static_cast<Uint32*>(screen->pixels),
+                                       static_cast<Uint32*>(screen->pixels) + screen->w * screen->h);
+    clear();
+    const std::vector<Call> calls = longList.drawn();
+    ASSERT_EQ(calls.size(), 11u);
+    EXPECT_EQ(calls.back().text, "level 10");
+    const std::vector<Uint32> got(static_cast<Uint32*>(screen->pixels),
+                                  static_cast<Uint32*>(screen->pixels) + screen->w * screen->h);
+    EXPECT_TRUE(got == expected);
+    for (size_t i = 11; i < names.size(); ++i) {
+      EXPECT_EQ(services.textures->textTextures.count(names[i]), 0u) << names[i];
+    }
   }
 }
 

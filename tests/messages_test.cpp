@@ -105,10 +105,14 @@ TEST_F(MessagesTest, ClippedHeightDecidesTheNextRemoval) {
 TEST_F(MessagesTest, UnclippedMessageStaysAtTheSameHeight) {
   Messages::add("Well done!");
   Mess& m = *Messages::messages[0];
+  const int h = m.rect.h;
+  ASSERT_GT(h, 20);
   services.frame(0);
   m.startY = -20.0f;  // no draw in between: the full height counts
   Messages::update();
-  EXPECT_EQ(Messages::messages.size(), 1u);
+  ASSERT_EQ(Messages::messages.size(), 1u);
+  EXPECT_EQ(m.rect.y, -20);
+  EXPECT_EQ(m.rect.h, h) << "only a draw clips the height";
 }
 
 TEST_F(MessagesTest, MessagesAddedTogetherLeaveTogetherALaterOneStays) {

@@ -121,7 +121,7 @@ MixLevels mix(const std::vector<Play>& plays, int volume) {
 
 double dbfs(int peak) { return peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -999.0; }
 
-// The sound-mix recorder's scenes (tests/e2e/record_mix.sh), from the same
+// The sound-mix recorder's scenes (tests/manual/record_mix.sh), from the same
 // level files:
 //   chain  the hero holds fire beside an enemy while three more creep in; the
 //          first burst sets them off, and the hero stands in the sparks of
@@ -130,12 +130,12 @@ double dbfs(int peak) { return peak > 0 ? 20.0 * std::log10(peak / 32768.0) : -9
 //          in the same frame, and four explosions start on the same sample
 //          over a hero hit by hundreds of sparks.
 struct Scene {
-  const char* name;  // tests/e2e/levels/<name>.txt
+  const char* name;  // tests/levels/<name>.txt
   long bursts;       // at least this many enemies burst before it is over
 };
 
 std::string sceneLevel(const Scene& scene) {
-  return slurp(std::string(QB_SOURCE_DIR) + "/tests/e2e/levels/" + scene.name + ".txt");
+  return testLevel(std::string(scene.name) + ".txt");
 }
 
 class BusyMix : public testing::TestWithParam<Scene> {};

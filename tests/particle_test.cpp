@@ -3,6 +3,7 @@
 // what they touch alone.
 #include "actors_world.h"
 
+#include "rng.h"
 #include "texturemanager.h"
 #include "time.h"
 
@@ -48,7 +49,7 @@ TEST(Particle, ColourComesFromTheCLibraryGeneratorAndPicksTheFirstImage) {
   std::srand(4242u);
   std::vector<int> expected;
   for (int i = 0; i < 16; ++i) expected.push_back(std::rand() % 2);
-  std::srand(4242u);
+  CRand::seed(4242u);  // the game's copy of glibc's rand(), seeded alike
   for (int i = 0; i < 16; ++i) {
     SCOPED_TRACE(i);
     Particle& p = Map::spawn<Particle>(64.0f, 64.0f, 10.0f, -20.0f);
@@ -184,6 +185,71 @@ TEST(Particle, ReflectsOffWallsWithoutLosingSpeed) {
     EXPECT_EQ(bounces, c.bounces);
     w.frame();
     EXPECT_FALSE(registered(w, p));
+  }
+}
+
+// Into floors, ceilings and corners, with both components moving (or one of
+// them exactly 0). In every frame each component either keeps its value or
+// turns exactly round, sign included (-0.0 counts as turned), and it may turn
+// only while the particle touches a wall across that axis.
+TEST(Particle, ReflectsEachComponentOnlyOffTheWallsAcrossIt) {
+  // The room's inner faces: x = 32 and 224, y = 32 and 160.
+  const char* const room =
+      "========\n"
+      "=      =\n"
+      "=      =\n"
+      "=      =\n"
+      "=      =\n"
+      "========\n";
+  struct Case {
+    const char* name;
+    float x, y, vx, vy;
+    int xTurns, yTurns;    // over the particle's life
+    bool cornerAtOnce;     // the first turns of both come in the same frame
+  };
+  const Case cases[] = {
+      {"straight down, vx exactly 0", 100, 100, 0, 200, 0, 2, false},
+      {"down onto the floor at a slant", 100, 100, 30, 200, 0, 2, false},
+      {"up into the ceiling at a slant", 100, 100, -30, -200, 0, 2, false},
+      {"into the right wall, climbing slowly", 150, 60, 200, 20, 1, 0, false},
+      {"into the bottom-right corner, both at once", 180, 116, 150, 150, 1, 2, true},
+      {"into the bottom-right corner, floor first", 180, 120, 150, 150, 1, 2, false},
+      {"into the top-left corner", 60, 60, -150, -150, 1, 2, true},
+  };
+  auto touches = [](float a, float face) { return std::fabs(a - face) < 0.01f; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.load(room);
+    Particle* p = &Map::spawn<Particle>(c.x, c.y, c.vx, c.vy);
+    int xTurns = 0, yTurns = 0, frame = 0, firstX = -1, firstY = -1;
+    while (registered(w, p)) {
+      const float vx = p->vx;
+      const float vy = p->vy;
+      w.frame();
+      ++frame;
+      if (!registered(w, p)) break;
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      const bool xTurned = std::signbit(p->vx) != std::signbit(vx);
+      const bool yTurned = std::signbit(p->vy) != std::signbit(vy);
+      EXPECT_EQ(p->vx, xTurned ? -vx : vx);
+      EXPECT_EQ(p->vy, yTurned ? -vy : vy);
+      const float L = p->x + p->box.left, R = p->x + p->box.right;
+      const float T = p->y + p->box.top, B = p->y + p->box.bottom;
+      if (xTurned) {
+        EXPECT_TRUE(touches(L, 32) || touches(R, 224)) << "vx turned at x " << L << ".." << R;
+        if (firstX < 0) firstX = frame;
+        ++xTurns;
+      }
+      if (yTurned) {
+        EXPECT_TRUE(touches(T, 32) || touches(B, 160)) << "vy turned at y " << T << ".." << B;
+        if (firstY < 0) firstY = frame;
+        ++yTurns;
+      }
+    }
+    EXPECT_EQ(xTurns, c.xTurns);
+    EXPECT_EQ(yTurns, c.yTurns);
+    EXPECT_EQ(firstX == firstY, c.cornerAtOnce) << "first turns in frames " << firstX << " and " << firstY;
   }
 }
 

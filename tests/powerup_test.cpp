@@ -117,7 +117,9 @@ TEST_F(PowerupTest, ParticlesPassOverIt) {
   spark.onCollide = [&](Probe&, GameObject& other) { touched += &other == &p; };
   services->time->frameTime = 0.05f;
   for (int i = 0; i < 3; ++i) services->objects->updateObjects();
-  EXPECT_EQ(touched, 3);
+  // Neither reacts to the other (a particle's collide does nothing), so the
+  // overlap query never pairs them at all.
+  EXPECT_EQ(touched, 0);
   EXPECT_FALSE(p.has(GameObject::KILLED));
   EXPECT_EQ(registrations(&p), 1);
   EXPECT_TRUE(sound->played.empty());

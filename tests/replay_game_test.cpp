@@ -2,6 +2,7 @@
 // replays to the same hashes, a replay that goes another way names the first
 // frame that differs, and a bad file or a bad setting ends the game at once
 // with its message.
+#include "replay.h"
 #include "runprogram.h"
 
 #include <sys/stat.h>
@@ -19,13 +20,14 @@ namespace {
 // test itself was given; a run that does not end within `seconds` gets
 // SIGTERM, which closes the window.
 Outcome runGame(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& env,
-                int seconds = 120) {
+                int seconds = 120, int stopSignal = SIGTERM, std::vector<int> closedFds = {}) {
   Launch launch{.binary = QB_BINARY,
                 .args = {"--ignored"},
                 .env = {{"QUIBBLETON_RECORD", nullptr}, {"QUIBBLETON_REPLAY", nullptr}},
                 .workDir = QB_SOURCE_DIR,
+                .closedFds = std::move(closedFds),
                 .seconds = seconds,
-                .stopSignal = SIGTERM};
+                .stopSignal = stopSignal};
   for (const auto& [name, value] : env) launch.env.emplace_back(name, value.c_str());
   return runProgram(dir, launch);
 }
@@ -60,6 +62,61 @@ TEST(ReplayGame, ARecordingOfTheGameReplaysToTheSameHashes) {
   const Outcome play = runGame(dir, {{"QUIBBLETON_REPLAY", file}});
   EXPECT_EQ(play.status, 0) << play.out;
   EXPECT_NE(play.out.find("every recorded hash matches"), std::string::npos) << play.out;
+}
+
+// A hang-up (the terminal or the session gone) ends the game as closing the
+// window does, so the recording is whole and replays.
+TEST(ReplayGame, AHangUpEndsARecordingWholeAndItReplays) {
+  TempDir dir;
+  const std::string file = (dir.path() / "session.replay").string();
+  const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", file}}, 1, SIGHUP);
+  EXPECT_EQ(rec.status, 0) << "killed by a signal when -1";
+  const std::vector<std::string> ls = lines(slurp(file));
+  ASSERT_GE(ls.size(), 5u) << slurp(file);
+  EXPECT_EQ(ls.back().substr(ls.back().size() - 5), " stop");
+  const Outcome play = runGame(dir, {{"QUIBBLETON_REPLAY", file}});
+  EXPECT_EQ(play.status, 0) << play.out;
+  EXPECT_NE(play.out.find("every recorded hash matches"), std::string::npos) << play.out;
+}
+
+// Killed outright (SIGKILL), or by SIGQUIT, which is left to dump core as it
+// conventionally does: the recording still holds every pass played, in whole
+// lines, and is refused only for its missing end line.
+TEST(ReplayGame, AKilledRecordingHoldsEveryPassUpToTheLast) {
+  for (const int signal : {SIGKILL, SIGQUIT}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    const std::string file = (dir.path() / "session.replay").string();
+    const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", file}}, 1, signal);
+    EXPECT_EQ(rec.status, -1);
+    const std::string text = slurp(file);
+    const std::vector<std::string> ls = lines(text);
+    ASSERT_GE(ls.size(), 4u) << text;  // the header and a pass at least
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(ls[3].substr(0, 2), "f ");
+    try {
+      parseReplay(text);
+      ADD_FAILURE() << "parsed";
+    } catch (const ReplayError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "line " + std::to_string(ls.size() + 1) + ": the file ends without its end line (truncated)");
+    }
+  }
+}
+
+// Started with standard output closed, the game must not hand that
+// descriptor to the recording: console lines would land inside it.
+TEST(ReplayGame, AClosedStandardOutputNeverBecomesTheRecording) {
+  for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
+    SCOPED_TRACE(closed.size());
+    TempDir dir;
+    const std::string file = (dir.path() / "session.replay").string();
+    const Outcome rec = runGame(dir, {{"QUIBBLETON_RECORD", file}}, 1, SIGTERM, closed);
+    EXPECT_EQ(rec.status, 0);
+    const std::string text = slurp(file);
+    EXPECT_EQ(text.find("Unhandled exception"), std::string::npos) << text;
+    EXPECT_NO_THROW(parseReplay(text)) << text;
+  }
 }
 
 TEST(ReplayGame, PrintsAHashAFrameWhenTheFileAsks) {

@@ -134,3 +134,32 @@ TEST(Screen, FlipPacesAcrossTheTickCounterWrapping) {
   EXPECT_EQ(screen.frameDelay, 6);
   EXPECT_EQ(fake.delays, std::vector<uint32_t>{6});
 }
+
+// The software presentation path is the game's default; a player's own
+// choice of either setting is left as it is.
+TEST(Screen, PrefersSoftwarePresentationUnlessThePlayerChose) {
+  struct Row {
+    const char* renderDriver;  // as the player set it (null: unset)
+    const char* acceleration;
+    const char* wantDriver;
+    const char* wantAcceleration;
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, "software", "0"},
+      {"opengl", nullptr, "opengl", "0"},
+      {nullptr, "1", "software", "1"},
+      {"opengles2", "1", "opengles2", "1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.wantDriver);
+    EnvScope env;
+    env.set("SDL_RENDER_DRIVER", row.renderDriver);
+    env.set("SDL_FRAMEBUFFER_ACCELERATION", row.acceleration);
+    FakeClock fake;
+    Screen screen(fake.clock());
+    ASSERT_NE(std::getenv("SDL_RENDER_DRIVER"), nullptr);
+    ASSERT_NE(std::getenv("SDL_FRAMEBUFFER_ACCELERATION"), nullptr);
+    EXPECT_STREQ(std::getenv("SDL_RENDER_DRIVER"), row.wantDriver);
+    EXPECT_STREQ(std::getenv("SDL_FRAMEBUFFER_ACCELERATION"), row.wantAcceleration);
+  }
+}

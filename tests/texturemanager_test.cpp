@@ -150,6 +150,24 @@ TEST_F(TextureManagerTest, EachMissEvictsOneEntryStrictlyOlderThanTwoSeconds) {
   EXPECT_EQ(textures.textTextures.count("two seconds old"), 1u);
 }
 
+// With many stale entries each miss takes the oldest, so a long run of new
+// texts (a long level list) never walks the cache.
+TEST_F(TextureManagerTest, MissesEvictTheStaleEntriesOldestFirst) {
+  TextureManager textures(dir.str());
+  const std::vector<std::string> old = {"first", "second", "third", "fourth"};
+  for (size_t i = 0; i < old.size(); ++i) {
+    atGameTime(1.0f + 0.5f * static_cast<float>(i));  // none stale yet
+    textures.getTextTexture(old[i]);
+  }
+  atGameTime(10.0f);
+  for (size_t i = 0; i < old.size(); ++i) {
+    SCOPED_TRACE(old[i]);
+    textures.getTextTexture("new " + std::to_string(i));
+    for (size_t k = 0; k < old.size(); ++k) EXPECT_EQ(textures.textTextures.count(old[k]), k > i ? 1u : 0u);
+  }
+  EXPECT_EQ(textures.textTextures.size(), old.size());
+}
+
 // Texts that change every frame (a counter, say) must not pile up, and the
 // ones a holder kept after their eviction must stay usable.
 TEST_F(TextureManagerTest, ChangingTextOverALongSessionStaysBoundedAndHeldTextStaysValid) {

@@ -1,12 +1,11 @@
-# One chain in the real window under Xvfb, with frame_shim.so preloaded:
-# sourced by measure.sh through bash -c, so that $0 names tests/e2e/.
-# Environment: SHIM (the shim), SHIM_LOG (its log), LEVEL (the level text),
-# LAYOUT (around or stacked, see measure.sh), CONVERGE (stacked: seconds the
-# crowd needs to reach its corner).
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/actors_helpers.sh"
-rm -f "$QB_WORK"/data/map*.txt
-printf '%s' "$LEVEL" >"$QB_WORK/data/map1.txt"
+# One chain in the real window under Xvfb, with frame_shim.so preloaded, run
+# by measure.sh as an end-to-end case: bash chain_case.sh BINARY ROOT.
+# Environment: SHIM (the shim), SHIM_LOG (its log), LEVEL (a test level's
+# name: tests/levels/LEVEL.txt), LAYOUT (around or stacked, see measure.sh),
+# CONVERGE (stacked: seconds the crowd needs to reach its corner).
+source "$(dirname "$0")/../../tests/e2e/helpers/harness.sh" "$@"
+source "$QB_HELPERS/actors.sh"
+actors_use_level "$LEVEL"
 FLOW_GAME_ENV+=("LD_PRELOAD=$SHIM" "QB_SHIM_LOG=$SHIM_LOG")
 qb_start_x
 if [ "$LAYOUT" = stacked ]; then

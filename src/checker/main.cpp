@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
       usage(stdout);
       return 0;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "quibbleton-check: unknown option '%s'\n", argv[i]);
+      std::fprintf(stderr, "quibbleton-check: unknown option '%s'\n", levelcheck::printableName(arg).c_str());
       usage(stderr);
       return 2;
     } else {
@@ -58,12 +58,14 @@ int main(int argc, char* argv[]) {
 
   int status = 0;
   for (const std::string& file : files) {
+    // Names go to a terminal: none of their bytes may act on it.
+    const std::string name = levelcheck::printableName(file);
     std::string content, error;
     bool tooLarge = false;
     levelcheck::Report report;
     if (!levelcheck::readFile(file, content, error, tooLarge)) {
       if (!tooLarge) {
-        std::fprintf(stderr, "quibbleton-check: %s: %s\n", file.c_str(), error.c_str());
+        std::fprintf(stderr, "quibbleton-check: %s: %s\n", name.c_str(), error.c_str());
         status = 2;
         continue;
       }
@@ -76,15 +78,15 @@ int main(int argc, char* argv[]) {
     size_t shown = 0;
     for (const levelcheck::Problem& p : report.problems) {
       if (shown == kMaxShown) break;
-      std::printf("%s:%zu:%zu: %s\n", file.c_str(), p.line, p.column, p.message.c_str());
+      std::printf("%s:%zu:%zu: %s\n", name.c_str(), p.line, p.column, p.message.c_str());
       ++shown;
     }
     if (report.problems.size() > shown) {
-      std::printf("%s: %zu more problems not shown\n", file.c_str(), report.problems.size() - shown);
+      std::printf("%s: %zu more problems not shown\n", name.c_str(), report.problems.size() - shown);
     }
     if (!report.ok() && status == 0) status = 1;
     if (verbose) {
-      std::printf("%s: %zu x %zu tiles, %s, %s\n", file.c_str(), report.width, report.height,
+      std::printf("%s: %zu x %zu tiles, %s, %s\n", name.c_str(), report.width, report.height,
                   plural(report.enemies, "enemy", "enemies").c_str(),
                   report.ok() ? "ok" : plural(report.problems.size(), "problem", "problems").c_str());
     }

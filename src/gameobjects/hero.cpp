@@ -134,18 +134,20 @@ void Hero::attack(float dt) {
 }
 
 void Hero::collide(GameObject& other) {
-  // Out of energy the hero has no contacts. The registry gathers the touching
-  // objects before the first contact, so without this a fragment touched in
-  // the same frame as the last hit would bring the hero back.
-  if (!(energy > 0.0f)) return;
   switch (other.type) {
     case Type::ENEMY:
     case Type::PARTICLE:
+      // Heard for every contact, also those gathered before the one that
+      // took the last energy (loseEnergy then takes nothing).
       loseEnergy(kContactRate * ::Time::instance->getFrameTime());
       SoundManager::instance->playSound(hitSound);
       break;
     case Type::POWERUP:
-      energy = std::min(energy + kFragment, maxEnergy);
+      // Out of energy the hero has lost its contacts and shown "Game Over!".
+      // The registry gathers the touching objects before the first contact,
+      // so a fragment met after the last hit of the same frame must not
+      // bring it back: it would obey again with nothing able to touch it.
+      if (energy > 0.0f) energy = std::min(energy + kFragment, maxEnergy);
       break;
     default:
       break;

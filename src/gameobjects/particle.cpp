@@ -1,9 +1,9 @@
 #include "gameobjects/particle.h"
 
+#include "rng.h"
+#include "slotpool.h"
 #include "texturemanager.h"
 #include "time.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -15,14 +15,28 @@ const char* const kImages[2][4] = {
      "particle_red_16_d.png"},
 };
 
-// The colour comes from the C library's generator, which the game never
-// seeds, so the colour sequence is the same in every run.
-int32_t drawColor() { return std::rand() % 2; }
+// The colour comes from the C library's generator (the game's copy of
+// glibc's), which the game never seeds, so the colour sequence is the same in
+// every run.
+int32_t drawColor() { return CRand::next() % 2; }
+
+// Two cache lines (on a 64-bit build), which the pool lines up.
+static_assert(sizeof(Particle) <= 128, "a particle fits two cache lines");
+
+// The one pool of particles; a function's static, like the list elements'.
+SlotPool<sizeof(Particle), alignof(Particle)>& particlePool() {
+  static SlotPool<sizeof(Particle), alignof(Particle)> pool;
+  return pool;
+}
 
 }  // namespace
 
 Particle::Particle(float x, float y, float vx, float vy)
     : Particle(x, y, vx, vy, drawColor()) {}
+
+void* Particle::operator new(size_t size) { return poolNew<Particle>(particlePool(), size); }
+
+void Particle::operator delete(void* p, size_t size) noexcept { poolDelete<Particle>(particlePool(), p, size); }
 
 Particle::Particle(float x, float y, float vx, float vy, int32_t c)
     : UpdatedGameObject(x, y, kImages[c][0]) {
@@ -34,6 +48,8 @@ Particle::Particle(float x, float y, float vx, float vy, int32_t c)
   drawPriority = DrawPriority::PARTICLE;
 }
 
+// Nothing: the overlap query counts on it and pairs a particle only with what
+// reacts to one (Map::collectCollisions).
 void Particle::collide(GameObject&) {}
 
 void Particle::update() {

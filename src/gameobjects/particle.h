@@ -4,11 +4,16 @@
 
 #include "gameobjects/updatedgameobject.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class Particle : public UpdatedGameObject {
  public:
   Particle(float x, float y, float vx, float vy);
+  // From a pool of their own (slotpool.h): a burst makes thousands at once,
+  // and every frame walks them all.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size) noexcept;
   const char* className() const override { return "gameobjects.particle.Particle"; }
 
   void collide(GameObject& other) override;  // nothing: the touched object reacts

@@ -3,8 +3,8 @@
 # second after the attack began); the first burst sets the others
 # off ("Enemy1 hit by particle."), and screenshots taken then show the
 # sparks. With QB_KEEP_SHOT=<file> the screenshot is kept there.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/actors_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/actors.sh"
 actors_use_level chain
 qb_start_x
 actors_start_level space  # fire held from the first frame

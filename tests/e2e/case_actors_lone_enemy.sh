@@ -4,8 +4,8 @@
 # not by sight) and the sparks bounce off it, so the hero need not step back
 # in time, however slowly a busy machine lets the case react. Pressing right
 # against the wall keeps the hero within reach.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/actors_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/actors.sh"
 actors_use_level lone_enemy
 qb_start_x
 actors_start_level Right space  # against the wall, fire held, from the first frame

@@ -2,8 +2,8 @@
 # and holds fire; the three enemies creep up one after another, each is
 # tagged, explodes and bursts, and the level is cleared ("Well done!")
 # without running out of energy.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/actors_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/actors.sh"
 qb_start_x
 actors_start_level space
 qb_wait_stdout "add message text=Well done!" 90

@@ -1,7 +1,7 @@
 # A hero ringed by enemies that never fights back runs out of energy: "Game
 # Over!" once, and the level goes on.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/actors_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/actors.sh"
 actors_use_level ringed
 qb_start_x
 actors_start_level

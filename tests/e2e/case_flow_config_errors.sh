@@ -1,8 +1,8 @@
 # A configuration that is missing or does not bind every action ends the game
 # through the top-level handler, after the main menu's fade: the reason, then
 # a 2 s wait with the window open, status 0.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 qb_start_x
 
 # wait_unhandled: waits for the handler's line and checks that the game then

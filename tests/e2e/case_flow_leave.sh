@@ -1,7 +1,7 @@
 # Leaving from the main menu: Escape, or "Exit" chosen, ends the game at once
 # with status 0 and prints nothing. The window is the game's 640 x 480 one.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 qb_start_x
 
 # "At once" is told apart from the 2 s wait that follows an error. Timed from

@@ -2,21 +2,17 @@
 # byte order of their full paths (so data/extra/map3.txt comes first). Which
 # level each line loads shows in the line a bad level prints; a level with an
 # unknown character ends the game with that line and status 1.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 qb_start_x
 
 data="$QB_WORK/data"
 rm -f "$data"/map*.txt
-mkdir -p "$data/extra"
-# Each bad level has its own character at its own place.
-printf '=====\n=   =\n= # =\n=====\n' >"$data/extra/map3.txt"  # '#' at x=2, y=2
-printf '=====\n=?  =\n=====\n' >"$data/map1.txt"               # '?' at x=1, y=1
-printf '=======\n= @   =\n=     =\n=======\n' >"$data/map2.txt"  # playable
-printf '=\t=\n' >"$data/mapB.txt"                                # a tab at x=1, y=0
-printf 'X\n' >"$data/map10.txt"                                 # not a level file
-printf 'X\n' >"$data/notes.txt"                                 # nor this
-printf 'X\n' >"$data/map1.txt.bak"                              # nor this
+# tests/levels/listing/: each bad level has its own character at its own
+# place: extra/map3.txt '#' at x=2, y=2; map1.txt '?' at x=1, y=1; mapB.txt
+# a tab at x=1, y=0. map2.txt is playable; map10.txt, notes.txt and
+# map1.txt.bak are not level files.
+cp -r "$QB_LEVELS/listing/." "$data/"
 
 # choose N: from the main menu, "Play", then the N-th line (from 0) of the list.
 choose() {

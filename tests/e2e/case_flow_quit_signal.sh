@@ -1,11 +1,11 @@
 # Closing the window (SIGTERM, which SDL turns into a quit request) ends the
 # game through the top-level handler: "Unhandled exception: quitting", the
 # window frozen for 2 s, status 0. In a menu and during play.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 qb_start_x
 rm -f "$QB_WORK"/data/map*.txt
-printf '==========\n=        =\n=   @    =\n=        =\n==========\n' >"$QB_WORK/data/map1.txt"
+cp "$QB_LEVELS/hero_alone.txt" "$QB_WORK/data/map1.txt"
 
 # expect_quitting: closes the window and checks the handler's line, then a
 # wait of about 2 s, timed from when the game wrote the line, and status 0.

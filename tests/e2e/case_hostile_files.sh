@@ -3,8 +3,8 @@
 # handler's line, its 2 s wait, status 0), and a level swapped for a link to
 # /dev/zero after it was listed is refused without reading it (the level's
 # own line, status 1).
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 qb_start_x
 
 data="$QB_WORK/data"
@@ -24,7 +24,7 @@ mv "$QB_WORK/config.txt" "$data/config.txt"
 
 # The only level is swapped for a link to /dev/zero once it is listed.
 rm -f "$data"/map*.txt
-printf '=====\n= @ =\n=====\n' >"$data/map1.txt"
+cp "$QB_LEVELS/hero_alone.txt" "$data/map1.txt"
 qb_start_game "${FLOW_GAME_ENV[@]}"
 qb_wait_window
 flow_wait_menu

@@ -1,8 +1,8 @@
 # A player rebinds keys by editing data/config.txt: after moving "escape" from
 # Escape to q, Escape does nothing at the main menu and q leaves the game.
 # Joystick bindings with no joystick plugged in start fine and read nothing.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
 qb_start_x
 
 config="$QB_WORK/data/config.txt"

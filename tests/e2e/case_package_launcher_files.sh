@@ -3,9 +3,9 @@
 # terminal the console goes to its log, replaced each run, and from a
 # terminal it stays there; a player's own bindings and levels are used; a
 # start-up failure that is not about sound is passed on as it is.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 
 # No video: not a sound problem, so no second start; the status is the
@@ -26,9 +26,9 @@ if grep -qF "$PKG_SILENT_LINE" "$QB_LOG"; then qb_fail "the launcher restarted a
 # listed after the shipped ones; the installed files stay as they are.
 mkdir -p "$QB_WORK/config/quibbleton" "$QB_WORK/share/quibbleton/levels"
 sed '/^   escape {/,/^   }/ s/keycode = 27/keycode = 113/' \
-  "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" >"$QB_WORK/config/quibbleton/config.txt"
+  "$PKG_DATA/config.txt" >"$QB_WORK/config/quibbleton/config.txt"
 grep -q 'keycode = 113' "$QB_WORK/config/quibbleton/config.txt" || qb_fail "escape was not rebound in the fixture"
-printf '=====\n=@ x=\n=====\n' >"$QB_WORK/share/quibbleton/levels/map1.txt"
+cp "$QB_LEVELS/players_own.txt" "$QB_WORK/share/quibbleton/levels/map1.txt"
 qb_start_game "${FLOW_GAME_ENV[@]}" XDG_CONFIG_HOME="$QB_WORK/config" XDG_DATA_HOME="$QB_WORK/share"
 qb_wait_window
 flow_wait_menu
@@ -39,7 +39,7 @@ flow_wait_region 170 196 300 28 '(( max < 90 ))'
 qb_key q       # quits from the main menu
 qb_wait_exit 10
 qb_expect_status 0
-grep -q 'keycode = 27' "$QB_WORK/prefix/share/games/quibbleton/data/config.txt" ||
+grep -q 'keycode = 27' "$PKG_DATA/config.txt" ||
   qb_fail "the installed bindings were changed"
 
 # From a terminal the console stays on the terminal and no log is written.

@@ -2,10 +2,11 @@
 # under a temporary prefix and started from an unrelated directory, it finds
 # the installed data; when no sound device can be opened it says so in one
 # line (in its log: there is no terminal) and starts the game again
-# silently, which then plays.
-source "$(dirname "$0")/harness.sh" "$@"
-source "$(dirname "$0")/flow_helpers.sh"
-source "$(dirname "$0")/package_helpers.sh"
+# silently, which then plays. Any other failure at start-up, with a sound
+# device that works, is passed on as it is: one start, its own status.
+source "$(dirname "$0")/helpers/harness.sh" "$@"
+source "$QB_HELPERS/flow.sh"
+source "$QB_HELPERS/package.sh"
 pkg_start_installed
 
 # An audio driver that cannot start: the game stops, the launcher starts it
@@ -32,5 +33,23 @@ flow_wait_menu
 qb_key Escape  # quits from the main menu
 qb_wait_exit 10
 qb_expect_status 0
+
+# Failures that are not about sound, with the disk driver as a device that
+# opens: a replay that is not one, a recording that cannot be made, no video.
+echo "not a replay" >"$QB_WORK/garbage.replay"
+rows=(
+  "QUIBBLETON_REPLAY=$QB_WORK/garbage.replay|Error: replay \"$QB_WORK/garbage.replay\" line 1: not a replay file (the first line must be \"quibbleton-replay 1\")"
+  "QUIBBLETON_RECORD=$QB_WORK/missing/x.replay|Error: cannot record to \"$QB_WORK/missing/x.replay\": No such file or directory"
+  "SDL_VIDEODRIVER=nosuch|Error: Couldn't initialize SDL"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r setting line <<<"$row"
+  pkg_run not-sound SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$QB_WORK/out.raw" "$setting"
+  [ "$PKG_STATUS" = 1 ] || qb_fail "$setting: status $PKG_STATUS, expected 1"
+  [ "$(grep -c '^Error: ' "$QB_LOG")" = 1 ] && grep -qxF -- "$line" "$QB_LOG" ||
+    qb_fail "$setting: not the one line '$line': $(cat "$QB_LOG")"
+  if grep -F "$PKG_SILENT_LINE" "$QB_LOG"; then qb_fail "$setting: the launcher started the game again"; fi
+  echo "ok: $setting is not a sound failure"
+done
 
 qb_pass

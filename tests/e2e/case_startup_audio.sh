@@ -1,6 +1,6 @@
 # Audio that cannot start ends the game with status 1 and the sound manager's
 # message, even though the window could open.
-source "$(dirname "$0")/harness.sh" "$@"
+source "$(dirname "$0")/helpers/harness.sh" "$@"
 qb_start_x
 
 # A driver that does not exist: SDL's audio part itself fails.

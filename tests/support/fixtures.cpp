@@ -15,6 +15,8 @@ std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+std::string testLevel(const std::string& file) { return slurp(std::string(QB_SOURCE_DIR) + "/tests/levels/" + file); }
+
 TempDir::TempDir() {
   std::random_device rd;
   auto base = std::filesystem::temp_directory_path();

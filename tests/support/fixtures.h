@@ -18,6 +18,9 @@ std::string sourceDataDir();
 // A whole file, or "" when it cannot be read.
 std::string slurp(const std::filesystem::path& p);
 
+// The text of a test level, tests/levels/<file>, or "" when it cannot be read.
+std::string testLevel(const std::string& file);
+
 // A fresh empty directory, removed with everything in it at the end.
 class TempDir {
  public:

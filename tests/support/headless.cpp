@@ -24,6 +24,8 @@ std::string findDataDir() {
        dir = dir.parent_path()) {
     if (fs::exists(dir / "data" / "wall.png", ec)) return (dir / "data").string();
   }
+  // A build directory outside the source tree: the tree it was built from.
+  if (fs::exists(fs::path(QB_SOURCE_DATA_DIR) / "wall.png", ec)) return QB_SOURCE_DATA_DIR;
   return "data";
 }
 

@@ -30,7 +30,8 @@ struct FakeClock {
 
 // The shipped data directory for programs outside the test suite: the
 // game's own QB_DATA_DIR when set, else the first data/ holding wall.png at
-// or above the executable's directory, else "data".
+// or above the executable's directory, else the data/ of the source tree
+// the program was built from, else "data".
 std::string findDataDir();
 
 struct Headless {

@@ -1,6 +1,7 @@
 #include "runprogram.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,9 @@ Outcome runProgram(const TempDir& dir, const Launch& launch) {
     }
     dup2(o, 1);
     dup2(e, 2);
+    for (const int fd : launch.closedFds) close(fd);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -27,10 +27,12 @@ struct Launch {
   std::vector<std::pair<std::string, const char*>> env{};
   std::filesystem::path workDir{};  // empty: the run's directory
   bool closedStdout = false;  // standard output a pipe whose reader is gone
+  std::vector<int> closedFds{};  // descriptors (0, 1, 2) it starts with closed
   int seconds = 30;           // then it gets stopSignal, and is waited for
   int stopSignal = SIGKILL;
 };
 
 // Runs it with standard output and error in dir/stdout.txt and
-// dir/stderr.txt, and waits for its end.
+// dir/stderr.txt (unless closed), and waits for its end. It never dumps
+// core, whatever signal ends it.
 Outcome runProgram(const TempDir& dir, const Launch& launch);

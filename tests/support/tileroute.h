@@ -1,5 +1,5 @@
-// Paths over a level's tiles for the autopilots. Each pilot has its own idea
-// of which tiles it may walk; the search is the same for all.
+// Paths over a level's tiles for the autopilot. Its idea of which tiles it
+// may walk is its own (what it knows of the walls); the search is this.
 #pragma once
 
 #include <algorithm>

@@ -1,0 +1,175 @@
+#include "tilegrid.h"
+
+#include <algorithm>
+#include <utility>
+
+TileGrid::~TileGrid() { clear(); }
+
+void TileGrid::reset(int width, int height) {
+  clear();
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  rows_.resize(static_cast<size_t>(height_));
+  for (Row& row : rows_) row.resize(static_cast<size_t>(width_));
+  slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  sparkRows_.assign(static_cast<size_t>(height_), 0);
+}
+
+void TileGrid::clear() {
+  forEachObject([](GameObject* o) { o->element_ = nullptr; });
+  rows_.clear();
+  slots_.clear();
+  sparkRows_.clear();
+  indexes_.clear();
+  spareElements_.clear();
+  width_ = 0;
+  height_ = 0;
+  extent_ = Reach{};
+  sparkExtent_ = Reach{};
+}
+
+int32_t TileGrid::indexesFor(GameObject::Type type, int32_t flags) {
+  return (collidable(flags) ? kCollidable : 0) | (obstacle(flags) ? kObstacles : 0) |
+         (sparkTarget(type, flags) ? kSparkTargets : 0);
+}
+
+ObjectList& TileGrid::listOf(const GameObject& object) {
+  return rows_[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
+}
+
+TileGrid::Index& TileGrid::indexFor(int col, int row) {
+  uint32_t& slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
+  if (slot == 0) {
+    indexes_.emplace_back();
+    slot = static_cast<uint32_t>(indexes_.size());
+  }
+  return indexes_[slot - 1];
+}
+
+void TileGrid::file(GameObject& object, int col, int row) {
+  std::unique_ptr<ObjectList::Element> e;
+  if (spareElements_.empty()) {
+    e = std::make_unique<ObjectList::Element>();
+  } else {
+    e = std::move(spareElements_.back());
+    spareElements_.pop_back();
+  }
+  attach(object, col, row, std::move(e));
+}
+
+void TileGrid::unfile(GameObject& object) {
+  std::unique_ptr<ObjectList::Element> e = detach(object);
+  e->object = nullptr;
+  spareElements_.push_back(std::move(e));
+}
+
+void TileGrid::move(GameObject& object, int col, int row) { attach(object, col, row, detach(object)); }
+
+void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
+  e->object = &object;
+  e->flags = object.flags;
+  object.element_ = e.get();
+  object.tileCol_ = col;
+  object.tileRow_ = row;
+  listOf(object).append(std::move(e));
+  indexAdd(object, indexesFor(object.type, object.flags));
+}
+
+std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
+  indexRemove(object, indexesFor(object.type, object.flags));
+  std::unique_ptr<ObjectList::Element> e = listOf(object).unlink(object.element_);
+  object.element_ = nullptr;
+  return e;
+}
+
+void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
+  const int32_t was = indexesFor(object.type, oldFlags);
+  const int32_t is = indexesFor(object.type, object.flags);
+  object.element_->flags = object.flags;
+  indexRemove(object, was & ~is);
+  indexAdd(object, is & ~was);
+}
+
+void TileGrid::reachChanged(const GameObject& object) {
+  const int32_t which = indexesFor(object.type, object.flags);
+  if ((which & kCollidable) == 0) return;
+  Index& index = indexFor(object.tileCol_, object.tileRow_);
+  widen(index.reach, object);
+  if ((which & kSparkTargets) != 0) widen(index.sparkReach, object);
+  widenExtents(object, which);
+}
+
+void TileGrid::widenExtents(const GameObject& object, int32_t which) {
+  for (int32_t bit : {kCollidable, kSparkTargets}) {
+    if ((which & bit) == 0) continue;
+    Reach& e = bit == kCollidable ? extent_ : sparkExtent_;
+    // As in widen: a NaN offset is not taken.
+    e.left = std::min(e.left, object.box.left);
+    e.top = std::min(e.top, object.box.top);
+    e.right = std::max(e.right, object.box.right);
+    e.bottom = std::max(e.bottom, object.box.bottom);
+  }
+}
+
+void TileGrid::indexAdd(GameObject& object, int32_t which) {
+  if (which == 0) return;
+  Index& index = indexFor(object.tileCol_, object.tileRow_);
+  const ObjectList& list = listOf(object);
+  if ((which & kCollidable) != 0) widen(index.reach, object);
+  if ((which & kSparkTargets) != 0) widen(index.sparkReach, object);
+  widenExtents(object, which);
+  for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
+    if ((which & bit) == 0) continue;
+    std::vector<GameObject*>& v = members(index, bit);
+    if (bit == kSparkTargets) ++sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (list.tail == object.element_) {
+      v.push_back(&object);  // the last of its tile: the usual case (just filed)
+      continue;
+    }
+    // Gained later, in the middle of its tile: rebuilt in list order.
+    v.clear();
+    list.forEach([&](GameObject* o) {
+      if ((indexesFor(o->type, o->flags) & bit) != 0) v.push_back(o);
+      return 0;
+    });
+  }
+}
+
+void TileGrid::indexRemove(GameObject& object, int32_t which) {
+  if (which == 0) return;
+  Index& index = indexFor(object.tileCol_, object.tileRow_);
+  for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
+    if ((which & bit) == 0) continue;
+    std::vector<GameObject*>& v = members(index, bit);
+    auto it = std::find(v.begin(), v.end(), &object);
+    if (it == v.end()) continue;
+    v.erase(it);  // keeps the order of the rest
+    if (bit == kSparkTargets) --sparkRows_[static_cast<size_t>(object.tileRow_)];
+  }
+  if ((which & (kCollidable | kSparkTargets)) != 0) remeasure(index);
+}
+
+void TileGrid::widen(Reach& reach, const GameObject& object) {
+  const float L = object.x + object.box.left;
+  const float T = object.y + object.box.top;
+  const float R = object.x + object.box.right;
+  const float B = object.y + object.box.bottom;
+  // std::min and std::max keep the first argument when the second is NaN: a
+  // NaN edge, which fails every overlap test, never widens the reach.
+  reach.left = std::min(reach.left, L);
+  reach.top = std::min(reach.top, T);
+  reach.right = std::max(reach.right, R);
+  reach.bottom = std::max(reach.bottom, B);
+}
+
+void TileGrid::remeasure(Index& index) {
+  index.reach = Reach{};
+  for (const GameObject* o : index.collidable) widen(index.reach, *o);
+  index.sparkReach = Reach{};
+  for (const GameObject* o : index.sparkTargets) widen(index.sparkReach, *o);
+}
+
+std::vector<GameObject*>& TileGrid::members(Index& index, int32_t bit) {
+  if (bit == kCollidable) return index.collidable;
+  return bit == kObstacles ? index.obstacles : index.sparkTargets;
+}

@@ -1,0 +1,101 @@
+#include "slotpool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct Small {
+  int32_t a = 0;
+  int32_t b = 0;
+};
+struct Line {
+  char bytes[128];
+};
+
+template <class T>
+void checkPool() {
+  SlotPool<sizeof(T), alignof(T)> pool;
+  // More than one chunk's worth: slots stay distinct and aligned across chunks.
+  constexpr size_t kMany = 10000;
+  std::vector<void*> taken;
+  std::set<std::uintptr_t> seen;
+  for (size_t i = 0; i < kMany; ++i) {
+    void* p = pool.take();
+    ASSERT_NE(p, nullptr);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    EXPECT_EQ(at % alignof(T), 0u);
+    if (sizeof(T) % 64 == 0) {
+      EXPECT_EQ(at % 64, 0u) << "a slot of whole lines starts on a line";
+    }
+    // No two live slots overlap.
+    auto next = seen.lower_bound(at);
+    if (next != seen.end()) {
+      ASSERT_GE(*next, at + sizeof(T));
+    }
+    if (next != seen.begin()) {
+      ASSERT_LE(*std::prev(next) + sizeof(T), at);
+    }
+    seen.insert(at);
+    taken.push_back(p);
+  }
+  // Slots handed back are reused, last freed first, before any new one.
+  pool.give(taken[5]);
+  pool.give(taken[7]);
+  EXPECT_EQ(pool.take(), taken[7]);
+  EXPECT_EQ(pool.take(), taken[5]);
+  void* fresh = pool.take();
+  EXPECT_EQ(seen.count(reinterpret_cast<std::uintptr_t>(fresh)), 0u);
+  // Every slot is usable memory of the full size (ASan reports otherwise).
+  for (void* p : taken) *static_cast<T*>(p) = T{};
+  for (void* p : taken) pool.give(p);
+  pool.give(fresh);
+}
+
+TEST(SlotPoolTest, HandsOutDistinctAlignedSlotsAndReusesThoseGivenBack) {
+  {
+    SCOPED_TRACE("small");
+    checkPool<Small>();
+  }
+  {
+    SCOPED_TRACE("two lines");
+    checkPool<Line>();
+  }
+}
+
+// A class's own operator new through the pool; a derived class of another
+// size goes to the general heap and comes back there.
+struct Pooled {
+  static SlotPool<sizeof(int64_t) * 2, alignof(int64_t)>& pool() {
+    static SlotPool<sizeof(int64_t) * 2, alignof(int64_t)> p;
+    return p;
+  }
+  static void* operator new(size_t size) { return poolNew<Pooled>(pool(), size); }
+  static void operator delete(void* p, size_t size) noexcept { poolDelete<Pooled>(pool(), p, size); }
+  virtual ~Pooled() = default;
+  int64_t value = 0;
+};
+static_assert(sizeof(Pooled) == sizeof(int64_t) * 2);
+struct Bigger : Pooled {
+  int64_t more[4] = {};
+};
+
+TEST(SlotPoolTest, ClassesOfAnotherSizeUseTheHeap) {
+  auto* a = new Pooled;
+  const auto freed = reinterpret_cast<std::uintptr_t>(a);
+  delete a;
+  auto* b = new Pooled;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b), freed) << "the freed slot is the next one handed out";
+  Pooled* big = new Bigger;  // deleted through the base: the size passed is Bigger's
+  auto* c = new Pooled;
+  EXPECT_NE(static_cast<void*>(big), static_cast<void*>(c));
+  delete big;
+  delete c;
+  delete b;
+}
+
+}  // namespace
