@@ -9,8 +9,8 @@
 # LEVEL counts from 1 in the level list (map1.txt is 1).
 set -euo pipefail
 game=$1 player=$(realpath "$2") root=$3 level=$4 seed=$5 cap=${6:-120} shots=${7:-}
-source "$root/tests/e2e/harness.sh" "$game" "$root"
-source "$root/tests/e2e/actors_helpers.sh"
+source "$root/tests/e2e/helpers/harness.sh" "$game" "$root"
+source "$QB_HELPERS/actors.sh"
 qb_start_x
 ACTORS_LEVEL=$level actors_start_level
 [[ $QB_ORIGIN =~ ^\+([0-9]+)\+([0-9]+)$ ]] || qb_fail "no window origin: $QB_ORIGIN"
