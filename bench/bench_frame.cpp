@@ -39,6 +39,7 @@
 //   valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file=cg.out
 //     build-bench/bench_frame --callgrind=1000,stacked      (one command line)
 //   callgrind_annotate cg.out | head -30    # "PROGRAM TOTALS" / particle-frames
+#include "crowdscene.h"
 #include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
@@ -268,39 +269,10 @@ Bench& bench() {
 enum class Layout { SPREAD, STACKED };
 const char* nameOf(Layout l) { return l == Layout::SPREAD ? "spread" : "stacked"; }
 
-// The room with the hero walled in at the bottom right.
-std::string room() {
-  std::vector<std::string> rows(15, "=" + std::string(18, ' ') + "=");
-  rows.front() = rows.back() = std::string(20, '=');
-  rows[11].replace(15, 3, "===");
-  rows[12].replace(15, 3, "=@=");
-  rows[13].replace(15, 3, "===");
-  std::string text;
-  for (const auto& r : rows) text += r + "\n";
-  return text;
-}
-
-size_t liveParticles() {
-  const Map& m = *Map::instance;
-  size_t n = 0;
-  for (const auto& row : m.tiles) {
-    for (const ObjectList& tile : row) {
-      tile.forEach([&](GameObject* o) {
-        n += o->type == GameObject::Type::PARTICLE && !o->has(GameObject::KILLED);
-        return 0;
-      });
-    }
-  }
-  return n;
-}
-
 // Builds the scene and plays `warmup` passes: the bursts, then frames of sparks.
 void build(Bench& b, int particles, Layout layout, int warmup = 3) {
   b.map.reset();
-  enemyCount = 0;
-  Rng::seed(2026u);
-  CRand::seed(1u);
-  b.map = std::make_unique<Map>(Map::FromText{}, "bench.txt", room());
+  b.map = crowdscene::newRoom("bench.txt");
   const int enemies = std::max(1, particles / 100);
   // Spread: a grid over the free part of the room, 10 across.
   for (int i = 0; i < enemies; ++i) {
@@ -309,9 +281,7 @@ void build(Bench& b, int particles, Layout layout, int warmup = 3) {
       x = 40.0f + 44.0f * static_cast<float>(i % 10);
       y = 40.0f + 300.0f * static_cast<float>(i / 10) / static_cast<float>(std::max(1, (enemies - 1) / 10));
     }
-    Enemy1& e = Map::spawn<Enemy1>(x, y);
-    e.setState(Enemy1::State::EXPLODING);
-    e.explodeTimer = 0.0f;  // bursts in the next pass
+    crowdscene::setOff(x, y);
   }
   for (int i = 0; i < warmup; ++i) b.pass();
 }
@@ -352,7 +322,7 @@ void BM_Frame(benchmark::State& state) {
         inBuild = 0;
       }
       ++inBuild;
-      const size_t alive = liveParticles();
+      const size_t alive = crowdscene::liveParticles();
       gOps.clear();
       gRecording = true;
       const uint64_t a0 = gAllocs.load();
@@ -483,7 +453,7 @@ void BM_Crowd(benchmark::State& state) {
           worstFrame = frameSeconds;
           worstFloor = floorSeconds;
         }
-        const size_t alive = liveParticles();
+        const size_t alive = crowdscene::liveParticles();
         peak = std::max(peak, alive);
         if (std::getenv("QB_CROWD_TRACE")) std::printf("frame %d alive %zu frame_us %.0f floor_us %.0f\n", n, alive, frameSeconds * 1e6, floorSeconds * 1e6);
         if (n > 0 && alive == 0) break;
@@ -519,7 +489,7 @@ int runCallgrind(const char* which) {
       inBuild = 0;
     }
     ++inBuild;
-    particleFrames += static_cast<double>(liveParticles());
+    particleFrames += static_cast<double>(crowdscene::liveParticles());
     b.objects->callgrind = true;
     b.pass();
     b.objects->callgrind = false;

@@ -11,6 +11,7 @@
 //     flip_p50=.. flip_max=.. frame_max=..
 // Run under a display (bench/xvfb/measure.sh does, beside a bare SDL program
 // that blits as many sprites and flips): DISPLAY=:N build-bench/bench_window
+#include "crowdscene.h"
 #include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
@@ -52,25 +53,6 @@ struct TimedScreen : Screen {
   double flipMs = 0;
 };
 
-std::string room() {
-  std::vector<std::string> rows(15, "=" + std::string(18, ' ') + "=");
-  rows.front() = rows.back() = std::string(20, '=');
-  rows[11].replace(15, 3, "===");
-  rows[12].replace(15, 3, "=@=");
-  rows[13].replace(15, 3, "===");
-  std::string text;
-  for (const auto& r : rows) text += r + "\n";
-  return text;
-}
-
-size_t liveParticles() {
-  size_t n = 0;
-  Map::instance->tiles.forEachObject([&](GameObject* o) {
-    n += o->type == GameObject::Type::PARTICLE && !o->has(GameObject::KILLED);
-  });
-  return n;
-}
-
 }  // namespace
 
 int main() {
@@ -94,15 +76,8 @@ int main() {
     size_t peak = 0;
     for (int scene = 0; scene < 3; ++scene) {
       std::unique_ptr<Map> map;
-      enemyCount = 0;
-      Rng::seed(2026u);
-      CRand::seed(1u);
-      map = std::make_unique<Map>(Map::FromText{}, "window.txt", room());
-      for (int i = 0; i < 300; ++i) {
-        Enemy1& e = Map::spawn<Enemy1>(200.0f, 160.0f);
-        e.setState(Enemy1::State::EXPLODING);
-        e.explodeTimer = 0.0f;
-      }
+      map = crowdscene::newRoom("window.txt");
+      for (int i = 0; i < 300; ++i) crowdscene::setOff(200.0f, 160.0f);
       for (int n = 0; n < 200; ++n) {
         clock.now += 16;
         const auto t0 = SteadyClock::now();
@@ -111,7 +86,7 @@ int main() {
         work.push_back(total - screen->flipMs);
         flip.push_back(screen->flipMs);
         frameMax = std::max(frameMax, total);
-        const size_t alive = liveParticles();
+        const size_t alive = crowdscene::liveParticles();
         peak = std::max(peak, alive);
         if (n > 0 && alive == 0) break;
       }

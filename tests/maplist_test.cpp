@@ -111,53 +111,6 @@ TEST(MapListTest, TheAnyByteOfThePatternIsAnyByte) {
   EXPECT_EQ(listed(dir), (Names{"ma\r.txt", "map\xff.txt", "map\n.txt", "map\r.txt", "map .txt", "map\x7f.txt"}));
 }
 
-// As root nothing is unreadable, so the walk runs in a child that has given
-// up root, over a tree it may read except for one directory.
-TEST(MapListTest, AnUnreadableSubdirectoryIsSkippedWithAWarning) {
-  TempDir dir;
-  namespace fs = std::filesystem;
-  dir.write("data/map1.txt", "=\n");
-  dir.write("data/open/map2.txt", "=\n");
-  dir.write("data/locked/map3.txt", "=\n");
-  dir.write("data/open/deep/shut/map4.txt", "=\n");
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(dir.path() / "data" / "locked", fs::perms::none);
-  fs::permissions(dir.path() / "data" / "open" / "deep" / "shut", fs::perms::none);
-
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(out[0]);
-    dup2(out[1], STDOUT_FILENO);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    int code = 0;
-    try {
-      MapList list((dir.path() / "data").string());
-      code = list.getMaps() == Names{"map1.txt", "open/map2.txt"} ? 0 : 1;
-    } catch (...) {
-      code = 2;
-    }
-    std::fflush(stdout);
-    _exit(code);
-  }
-  close(out[1]);
-  std::string printed;
-  char buf[512];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  fs::permissions(dir.path() / "data" / "locked", fs::perms::owner_all);
-  fs::permissions(dir.path() / "data" / "open" / "deep" / "shut", fs::perms::owner_all);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another list, 2: it threw, 3: could not give up root";
-  const std::string data = (dir.path() / "data").string();
-  EXPECT_EQ(printed, "warning loading \"" + data + "/locked\" : Permission denied\n"
-                     "warning loading \"" + data + "/open/deep/shut\" : Permission denied\n");
-}
-
 // Runs f in a child process with its standard output captured; returns
 // what it printed, and f's result as the exit status (-1: it did not exit).
 std::pair<int, std::string> inChild(const std::function<int()>& f) {
@@ -185,6 +138,36 @@ std::pair<int, std::string> inChild(const std::function<int()>& f) {
   int status = 0;
   waitpid(child, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, printed};
+}
+
+// As root nothing is unreadable, so the walk runs in a child that has given
+// up root, over a tree it may read except for one directory.
+TEST(MapListTest, AnUnreadableSubdirectoryIsSkippedWithAWarning) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  dir.write("data/map1.txt", "=\n");
+  dir.write("data/open/map2.txt", "=\n");
+  dir.write("data/locked/map3.txt", "=\n");
+  dir.write("data/open/deep/shut/map4.txt", "=\n");
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.path() / "data" / "locked", fs::perms::none);
+  fs::permissions(dir.path() / "data" / "open" / "deep" / "shut", fs::perms::none);
+
+  const auto [code, printed] = inChild([&] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 3;
+    try {
+      MapList list((dir.path() / "data").string());
+      return list.getMaps() == Names{"map1.txt", "open/map2.txt"} ? 0 : 1;
+    } catch (...) {
+      return 2;
+    }
+  });
+  fs::permissions(dir.path() / "data" / "locked", fs::perms::owner_all);
+  fs::permissions(dir.path() / "data" / "open" / "deep" / "shut", fs::perms::owner_all);
+  EXPECT_EQ(code, 0) << "1: another list, 2: it threw, 3: could not give up root, -1: it did not exit";
+  const std::string data = (dir.path() / "data").string();
+  EXPECT_EQ(printed, "warning loading \"" + data + "/locked\" : Permission denied\n"
+                     "warning loading \"" + data + "/open/deep/shut\" : Permission denied\n");
 }
 
 // What the walk printed while listing.

@@ -8,25 +8,10 @@
 #include <SDL/SDL.h>
 #include <dlfcn.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
 
-static FILE* out;
+#include "shimlog.h"
+
 static long blits;
-
-static long long now_ns(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-static FILE* log_file(void) {
-  if (out == NULL) {
-    const char* path = getenv("QB_SHIM_LOG");
-    out = fopen(path != NULL ? path : "/dev/null", "w");
-  }
-  return out;
-}
 
 int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
   static int (*real)(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*);

@@ -12,25 +12,10 @@
 #include <SDL/SDL_ttf.h>
 #include <dlfcn.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
 
-static FILE* out;
+#include "shimlog.h"
+
 static int depth; /* SDL_Init calls SDL_InitSubSystem: only the outer call is logged */
-
-static long long now_ns(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
-static FILE* log_file(void) {
-  if (out == NULL) {
-    const char* path = getenv("QB_SHIM_LOG");
-    out = fopen(path != NULL ? path : "/dev/null", "w");
-  }
-  return out;
-}
 
 static void note(const char* name, unsigned flags, long long t0) {
   if (flags != 0) fprintf(log_file(), "%s_%x %lld %lld\n", name, flags, t0, now_ns());

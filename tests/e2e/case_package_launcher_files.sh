@@ -32,13 +32,7 @@ cp "$QB_LEVELS/players_own.txt" "$QB_WORK/share/quibbleton/levels/map1.txt"
 qb_start_game "${FLOW_GAME_ENV[@]}" XDG_CONFIG_HOME="$QB_WORK/config" XDG_DATA_HOME="$QB_WORK/share"
 qb_wait_window
 flow_wait_menu
-pkg_expect_level_list $((PKG_LEVELS + 1))
-qb_key Escape  # unbound now: the list stays (else the q below would quit)
-qb_key q       # back to the main menu
-flow_wait_region 170 196 300 28 '(( max < 90 ))'
-qb_key q       # quits from the main menu
-qb_wait_exit 10
-qb_expect_status 0
+pkg_expect_players_game $((PKG_LEVELS + 1)) 10
 grep -q 'keycode = 27' "$PKG_DATA/config.txt" ||
   qb_fail "the installed bindings were changed"
 

@@ -34,13 +34,7 @@ for where in state runtime; do
   pkg_wait 30
   [ "$PKG_STATUS" = 0 ] || qb_fail "second start ($where): status $PKG_STATUS: $(cat "$PKG_OUT")"
   # The first game: its list, its bindings.
-  pkg_expect_level_list $((PKG_LEVELS + 1))
-  qb_key Escape  # unbound now: the list stays (else the q below would quit)
-  qb_key q       # back to the main menu
-  flow_wait_region 170 196 300 28 '(( max < 90 ))'
-  qb_key q       # quits from the main menu
-  qb_wait_exit 15
-  qb_expect_status 0
+  pkg_expect_players_game $((PKG_LEVELS + 1)) 15
   if grep -F 'filesystem error' "$QB_LOG"; then qb_fail "the first game lost its directory ($where)"; fi
   [ -z "$(find "$QB_WORK/state/quibbleton" "$QB_WORK/runtime" -name 'run.*')" ] ||
     qb_fail "a run directory stayed: $(find "$QB_WORK/state/quibbleton" "$QB_WORK/runtime" -name 'run.*')"

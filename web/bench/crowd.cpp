@@ -13,6 +13,7 @@
 // each prints the state hash after the last one.
 //   CROWD frames=1000 live=1000 work_us_p50=... work_us_p99=... simulate_us_p50=...
 //         draw_us_p50=... flip_us_p50=... flip_us_p99=... work_us_mean=... hash=...
+#include "crowdscene.h"
 #include "game.h"
 #include "gameobjectmanager.h"
 #include "gameobjects/enemy1.h"
@@ -44,31 +45,6 @@ constexpr int kBurstPasses = 3;
 constexpr int kTimedFrames = 50;
 constexpr int kKeySpace = 32;   // SDL 1.2's SDLK_SPACE: fire in the shipped bindings
 constexpr int kKeyTable = 512;  // SDL 1.2's SDLK_LAST
-
-// The room with the hero walled in at the bottom right (as bench_frame's).
-std::string room() {
-  std::vector<std::string> rows(15, "=" + std::string(18, ' ') + "=");
-  rows.front() = rows.back() = std::string(20, '=');
-  rows[11].replace(15, 3, "===");
-  rows[12].replace(15, 3, "=@=");
-  rows[13].replace(15, 3, "===");
-  std::string text;
-  for (const auto& r : rows) text += r + "\n";
-  return text;
-}
-
-size_t liveParticles() {
-  size_t n = 0;
-  for (const auto& row : Map::instance->tiles) {
-    for (const ObjectList& tile : row) {
-      tile.forEach([&](GameObject* o) {
-        n += o->type == GameObject::Type::PARTICLE && !o->has(GameObject::KILLED);
-        return 0;
-      });
-    }
-  }
-  return n;
-}
 
 double percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
@@ -127,18 +103,11 @@ int main() {
   for (int scene = 0; scene < scenes; ++scene) {
     game.level.reset();
     Messages::messages.clear();
-    enemyCount = 0;
-    Rng::seed(2026u);
-    CRand::seed(1u);
-    auto map = std::make_unique<Map>(Map::FromText{}, "bench.txt", room());
-    for (int i = 0; i < kEnemies; ++i) {
-      Enemy1& e = Map::spawn<Enemy1>(200.0f, 160.0f);
-      e.setState(Enemy1::State::EXPLODING);
-      e.explodeTimer = 0.0f;  // bursts in the next pass
-    }
+    auto map = crowdscene::newRoom("bench.txt");
+    for (int i = 0; i < kEnemies; ++i) crowdscene::setOff(200.0f, 160.0f);
     for (int i = 0; i < kBurstPasses; ++i) frame(false);
     for (int i = 0; i < kTimedFrames; ++i) {
-      live += static_cast<double>(liveParticles());
+      live += static_cast<double>(crowdscene::liveParticles());
       frame(true);
     }
     hash = hashState();

@@ -52,6 +52,20 @@ pkg_expect_level_list() {
   fi
 }
 
+# pkg_expect_players_game N SECONDS: from the main menu of a game started
+# with the player's own bindings (escape moved to q): its level list shows N
+# names, escape leaves it no more, q goes back and quits from the main menu,
+# and the game ends within SECONDS with status 0.
+pkg_expect_players_game() {
+  pkg_expect_level_list "$1"
+  qb_key Escape  # unbound now: the list stays (else the q below would quit)
+  qb_key q       # back to the main menu
+  flow_wait_region 170 196 300 28 '(( max < 90 ))'
+  qb_key q       # quits from the main menu
+  qb_wait_exit "$2"
+  qb_expect_status 0
+}
+
 # Starts of the installed launcher made directly, as a player's session makes
 # them, for what qb_start_game cannot give: several at once, standard output
 # and error closed, planted files where the harness would write its own. Run
