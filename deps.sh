@@ -10,7 +10,7 @@ set -euo pipefail
 play=(cmake make g++ pkg-config
       libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 test=("${play[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-      xvfb xdotool imagemagick x11-utils python3)
+      xvfb xdotool imagemagick x11-utils python3 libx11-dev libxtst-dev)
 # The web page (web.sh): Emscripten, Python's web server, and the desktop
 # SDL_ttf that measures the font for it; webtest adds the
 # browser and node for the checks in web/tests/.

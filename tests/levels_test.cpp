@@ -234,7 +234,7 @@ void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<LevelCase>& levelTable() {
   static const std::vector<LevelCase> table = {
       {"map1.txt", 0, false, false}, {"map2.txt", 2, false, false}, {"map3.txt", 5, false, false},
-      {"map4.txt", 4, false, false}, {"map5.txt", 0, true, false},  {"map6.txt", 4, true, false},
+      {"map4.txt", 4, false, false}, {"map5.txt", 0, true, false},  {"map6.txt", 3, true, false},
       {"map7.txt", 4, true, false},  {"map8.txt", 4, false, true},
   };
   return table;

@@ -35,7 +35,7 @@ struct HumanTraits {
   float reactionRedraw = 0.5f;  // s
   // Key-change rate: between two changes of mind the keys stay as they are;
   // the time to the next one is drawn from [decisionMin, decisionMax].
-  float decisionMin = 0.07f;  // s
+  float decisionMin = 0.08f;  // s: a person changes keys at most every 80 ms
   float decisionMax = 0.12f;  // s
   // Aim error: where it sees each enemy is off by a normal error of this
   // deviation on each axis, drawn anew every misjudgeRedraw seconds.

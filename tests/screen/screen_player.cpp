@@ -1,0 +1,798 @@
+// A player that sees only the screen. It plays the real game in its window
+// (under Xvfb) from the pixels alone: it grabs the window about 20 times a
+// second, reads each picture (sight.h), acts on a picture 150-250 ms old,
+// changes its keys at most every 80 ms, misjudges where things are by a few
+// pixels, and presses the keys through XTest like a keyboard would. It knows
+// the rules a player learns from the README, nothing of the game's insides.
+//
+//   screen_player --origin X Y [--seed N] [--cap SECONDS] [--shots PREFIX]
+//   screen_player --read FILE.ppm [CLASSES.ppm]     (what it sees in a picture)
+//
+// It starts on the first frame of play (the caller has chosen the level) and
+// ends at "Well done!", at the end of the energy, or at the cap, printing
+//   screen: cleared after 41.2 s, energy 312
+//   screen: died at 23.5 s
+//   screen: unfinished after 120.0 s, energy 80
+// and, with --shots, keeps PREFIX-start.ppm and PREFIX-busiest.ppm (the
+// picture with the most sparks).
+#include "sight.h"
+#include "tileroute.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using sight::Look;
+using tiles::Tile;
+
+struct Point {
+  float x, y;
+};
+struct Body {
+  float x, y;  // map position (top-left of the image), in the player's own frame
+  Look look;
+};
+
+// What the player has made of one picture, in its own map frame: the view's
+// position is worked out from how the walls moved, so (0, 0) is wherever the
+// view stood in the first picture, rounded to the tile grid.
+struct Percept {
+  double t = 0.0;
+  int vx = 0, vy = 0;  // the view
+  bool heroSeen = false;
+  Point hero{};         // where the ball is, or (hidden under a pile) should be
+  float hvx = 0.0f, hvy = 0.0f;  // and how fast it goes
+  std::vector<Body> enemies;
+  std::vector<Point> sparks;
+  std::vector<Point> fragments;
+  int energy = 0;
+  bool message = false;
+};
+
+// The walls the player has seen, on a grid large enough for any level that
+// fits in memory here (its own frame starts in the middle).
+class Walls {
+ public:
+  static constexpr int kSize = 256;
+  static constexpr int kOrigin = 128;
+  Walls() : votes_(kSize * kSize, 0), seen_(kSize * kSize, 0) {}
+
+  void see(const sight::Glance& g, int vx, int vy) {
+    if (g.tiles.empty()) return;
+    const int c0 = floorDiv(g.firstTileX + vx, 32), r0 = floorDiv(g.firstTileY + vy, 32);
+    for (int j = 0; j < g.tilesDown; ++j) {
+      for (int i = 0; i < g.tilesAcross; ++i) {
+        const int c = c0 + i, r = r0 + j;
+        if (!inside(c, r)) continue;
+        const size_t k = index(c, r);
+        const char t = g.tiles[static_cast<size_t>(j * g.tilesAcross + i)];
+        seen_[k] = 1;
+        if (t == 'w') votes_[k] = static_cast<signed char>(std::min(votes_[k] + 1, 3));
+        if (t == '.') votes_[k] = static_cast<signed char>(std::max(votes_[k] - 1, -3));
+        minC_ = std::min(minC_, c);
+        maxC_ = std::max(maxC_, c);
+        minR_ = std::min(minR_, r);
+        maxR_ = std::max(maxR_, r);
+      }
+    }
+  }
+  bool wall(int c, int r) const { return inside(c, r) && votes_[index(c, r)] > 0; }
+  bool seen(int c, int r) const { return inside(c, r) && seen_[index(c, r)] != 0; }
+  // Tiles not yet seen may be floor: the player hopes for a way through.
+  bool walkable(int c, int r) const {
+    if (c < minC_ - 1 || c > maxC_ + 1 || r < minR_ - 1 || r > maxR_ + 1) return false;
+    return !wall(c, r);
+  }
+  // The search runs over what has been seen and one tile round it.
+  int left() const { return minC_ - 1; }
+  int top() const { return minR_ - 1; }
+  int width() const { return maxC_ - minC_ + 3; }
+  int height() const { return maxR_ - minR_ + 3; }
+  bool any() const { return maxC_ >= minC_; }
+
+  static int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+ private:
+  static bool inside(int c, int r) {
+    return c + kOrigin >= 0 && r + kOrigin >= 0 && c + kOrigin < kSize && r + kOrigin < kSize;
+  }
+  static size_t index(int c, int r) { return static_cast<size_t>((r + kOrigin) * kSize + c + kOrigin); }
+  std::vector<signed char> votes_;
+  std::vector<char> seen_;
+  int minC_ = std::numeric_limits<int>::max(), maxC_ = std::numeric_limits<int>::min();
+  int minR_ = std::numeric_limits<int>::max(), maxR_ = std::numeric_limits<int>::min();
+};
+
+struct Keys {
+  bool up = false, down = false, left = false, right = false, fire = false;
+  bool operator==(const Keys&) const = default;
+};
+
+// The strategy: tag every happy enemy near by in passing, hold the attack on
+// a tagged one until it starts to shake, run from every shaking enemy and
+// fresh burst, fetch the fragments once the sparks are gone, and look round
+// when no enemy is known.
+class Pilot {
+ public:
+  explicit Pilot(const Walls& walls) : walls_(walls) {}
+
+  struct View {
+    Point hero;
+    float hvx, hvy;
+    float energy;
+    std::vector<Body> enemies;
+    std::vector<Point> sparks;
+    std::vector<Point> bursts;
+    std::vector<Point> fragments;
+  };
+
+  Keys decide(const View& k) {
+    keys_ = {};
+    if (!(k.energy > 0.0f)) return keys_;
+    hero_ = k.hero;
+    hvx_ = k.hvx;
+    hvy_ = k.hvy;
+    enemies_ = k.enemies;
+    sparks_ = k.sparks;
+    bursts_ = k.bursts;
+    const float hx = hero_.x + 16.0f, hy = hero_.y + 16.0f;
+    const Tile here{Walls::floorDiv(static_cast<int>(hx), 32), Walls::floorDiv(static_cast<int>(hy), 32)};
+
+    // 1. Danger: run to the nearest safe tile, not past the trouble.
+    if (danger(hx, hy)) {
+      const float now = clearance(hx, hy);
+      auto open = [&](Tile t) {
+        const float c = clearance(centre(t.c), centre(t.r));
+        return c > 80.0f || c >= now - 8.0f;
+      };
+      std::vector<Tile> path;
+      if (escaping_ && !danger(centre(escape_.c), centre(escape_.r)) && crowd(escape_) == 0) {
+        path = route(here, [&](Tile t) { return t.c == escape_.c && t.r == escape_.r; }, open);
+      }
+      if (path.empty()) path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) == 0; }, open);
+      if (path.empty()) path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)); }, open);
+      if (path.empty()) {
+        Tile farthest = here;
+        float best = now;
+        route(here, [&](Tile t) {
+          const float c = clearance(centre(t.c), centre(t.r));
+          if (c > best) {
+            best = c;
+            farthest = t;
+          }
+          return false;
+        }, open);
+        path = route(here, [&](Tile t) { return t.c == farthest.c && t.r == farthest.r; }, open);
+      }
+      if (!path.empty()) {
+        escaping_ = true;
+        escape_ = path.back();
+        follow(path, corner(path.back()));
+      }
+      return keys_;
+    }
+    escaping_ = false;
+
+    // 2. Fragments near by, once it is safe to fetch them.
+    if (k.energy < 495.0f && !k.fragments.empty()) {
+      auto tileOf = [](Point p) { return Tile{Walls::floorDiv(static_cast<int>(p.x + 8.0f), 32), Walls::floorDiv(static_cast<int>(p.y + 8.0f), 32)}; };
+      auto at = [&](Tile t) {
+        return crowd(t) == 0 && std::any_of(k.fragments.begin(), k.fragments.end(), [&](Point p) {
+          const Tile f = tileOf(p);
+          return f.c == t.c && f.r == t.r;
+        });
+      };
+      std::vector<Tile> path = route(here, at);
+      if (!path.empty() && path.size() <= kFragmentTiles) {
+        Point goal = corner(path.back());
+        for (Point p : k.fragments) {
+          const Tile f = tileOf(p);
+          if (f.c == path.back().c && f.r == path.back().r) goal = {p.x - 8.0f, p.y - 8.0f};
+        }
+        follow(path, goal);
+        return keys_;
+      }
+    }
+
+    // 3. Enemies: happy ones near by first (in passing), then the tagged ones
+    // are set off, then it goes looking for the rest.
+    bool happyInReach = false;
+    for (const Body& e : enemies_) happyInReach = happyInReach || (e.look == Look::HAPPY && inReach(e));
+    if (happyInReach) keys_.fire = true;
+    struct Phase {
+      Look wanted;
+      size_t within;
+    };
+    const Phase phases[] = {{Look::HAPPY, kTourTiles}, {Look::TAGGED, kAnywhere}, {Look::HAPPY, kAnywhere}};
+    int taggedNow = 0;
+    for (const Body& e : enemies_) taggedNow += e.look == Look::TAGGED ? 1 : 0;
+    for (const Phase& phase : phases) {
+      const bool attack = phase.wanted == Look::TAGGED;
+      if (!attack && phase.within == kTourTiles && taggedNow >= kMostFollowing) continue;
+      std::vector<Body> targets;
+      for (const Body& e : enemies_) {
+        if (e.look == phase.wanted) targets.push_back(e);
+      }
+      if (targets.empty()) continue;
+      if (attack) {
+        int inReachNow = 0, alive = 0;
+        for (const Body& e : enemies_) {
+          inReachNow += (e.look != Look::SHAKING && inReach(e)) ? 1 : 0;
+          alive += e.look != Look::SHAKING ? 1 : 0;
+        }
+        const int affordable = alive > inReachNow ? kMostInReach
+                                                  : std::max(kMostInReach, static_cast<int>((k.energy - 100.0f) / 60.0f));
+        if (inReachNow >= 1 && inReachNow <= affordable) {
+          keys_.fire = true;
+          return keys_;
+        }
+        if (inReachNow > kMostInReach) {
+          std::vector<Tile> path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) <= 1; });
+          if (!path.empty()) {
+            follow(path, corner(path.back()));
+            return keys_;
+          }
+        }
+      }
+      const Body* best = nullptr;
+      auto reachTile = [&](Tile t) {
+        if (danger(centre(t.c), centre(t.r))) return false;
+        if (attack && crowd(t) > kMostInReach) return false;
+        for (const Body& e : targets) {
+          const float dx = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.c) - e.x) - 4.0f);
+          const float dy = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.r) - e.y) - 4.0f);
+          if (dx + dy < 61.5f) {
+            best = &e;
+            return true;
+          }
+        }
+        return false;
+      };
+      std::vector<Tile> path = route(here, reachTile);
+      if (path.empty() || path.size() > phase.within + 1) continue;
+      const Tile t = path.back();
+      const float cx = 32.0f * static_cast<float>(t.c), cy = 32.0f * static_cast<float>(t.r);
+      follow(path, {std::clamp(best->x, cx - 6.0f, cx + 6.0f), std::clamp(best->y, cy - 6.0f, cy + 6.0f)});
+      return keys_;
+    }
+
+    // 4. Nothing known to do: look at what has not been seen yet.
+    std::vector<Tile> path = route(here, [&](Tile t) { return !walls_.seen(t.c, t.r); });
+    if (!path.empty()) follow(path, corner(path.back()));
+    return keys_;
+  }
+
+ private:
+  static float centre(int i) { return 32.0f * static_cast<float>(i) + 16.0f; }
+  static Point corner(Tile t) { return {32.0f * static_cast<float>(t.c), 32.0f * static_cast<float>(t.r)}; }
+  bool inReach(const Body& e) const { return std::fabs(e.x - hero_.x) + std::fabs(e.y - hero_.y) < 63.9f; }
+
+  int crowd(Tile t) const {
+    int n = 0;
+    for (const Body& e : enemies_) {
+      if (e.look == Look::SHAKING) continue;
+      n += (std::fabs(32.0f * static_cast<float>(t.c) - e.x) + std::fabs(32.0f * static_cast<float>(t.r) - e.y) < 72.0f) ? 1 : 0;
+    }
+    return n;
+  }
+
+  // Distance to the nearest shaking enemy or fresh burst; sparks count from
+  // closer by.
+  float clearance(float px, float py) const {
+    float d = std::numeric_limits<float>::max();
+    for (const Body& e : enemies_) {
+      if (e.look == Look::SHAKING) d = std::min(d, std::hypot(e.x + 16.0f - px, e.y + 16.0f - py));
+    }
+    for (Point b : bursts_) d = std::min(d, std::hypot(b.x + 16.0f - px, b.y + 16.0f - py));
+    for (Point s : sparks_) d = std::min(d, std::hypot(s.x - px, s.y - py) + kSparkMargin);
+    return d;
+  }
+  bool danger(float px, float py) const { return clearance(px, py) < kSafe; }
+
+  template <class Goal, class Open = tiles::AnyTile>
+  std::vector<Tile> route(Tile start, Goal isGoal, Open open = {}) const {
+    if (!walls_.any()) return {};
+    const int l = walls_.left(), t = walls_.top();
+    const Tile s{start.c - l, start.r - t};
+    if (s.c < 0 || s.r < 0 || s.c >= walls_.width() || s.r >= walls_.height()) return {};
+    std::vector<Tile> p = tiles::route(
+        walls_.width(), walls_.height(),
+        [&](int c, int r) { return c >= 0 && r >= 0 && c < walls_.width() && r < walls_.height() && walls_.walkable(c + l, r + t); },
+        s, [&](Tile x) { return isGoal(Tile{x.c + l, x.r + t}); }, [&](Tile x) { return open(Tile{x.c + l, x.r + t}); });
+    for (Tile& x : p) x = {x.c + l, x.r + t};
+    return p;
+  }
+
+  void follow(const std::vector<Tile>& path, Point goal) {
+    if (path.size() == 1) {
+      steerAxis(hvx_, goal.x - hero_.x, keys_.left, keys_.right, kCruise);
+      steerAxis(hvy_, goal.y - hero_.y, keys_.up, keys_.down, kCruise);
+      return;
+    }
+    const float hx = hero_.x + 16.0f, hy = hero_.y + 16.0f;
+    const int dc = path[1].c - path[0].c, dr = path[1].r - path[0].r;
+    size_t end = 1;
+    while (end + 1 < path.size() && path[end + 1].c - path[end].c == dc && path[end + 1].r - path[end].r == dr) ++end;
+    const float ex = centre(path[end].c) - hx, ey = centre(path[end].r) - hy;
+    const float px = centre(path[0].c) - hx, py = centre(path[0].r) - hy;
+    auto aligned = [&](float off, int sc, int sr) {
+      if (std::fabs(off) < 4.0f) return true;
+      const int s = off > 0.0f ? -1 : 1;
+      return std::fabs(off) < 14.0f && walls_.walkable(path[0].c + s * sc, path[0].r + s * sr) &&
+             walls_.walkable(path[1].c + s * sc, path[1].r + s * sr);
+    };
+    if (dc != 0) {
+      steerAxis(hvx_, aligned(py, 0, 1) ? ex : 0.0f, keys_.left, keys_.right, kCruise);
+      steerAxis(hvy_, py, keys_.up, keys_.down, kAlign);
+    } else {
+      steerAxis(hvy_, aligned(px, 1, 0) ? ey : 0.0f, keys_.up, keys_.down, kCruise);
+      steerAxis(hvx_, px, keys_.left, keys_.right, kAlign);
+    }
+  }
+
+  // Bang-bang toward a speed that lets the hero stop at the point; near the
+  // wanted speed no key is held (the ball brakes by itself).
+  static void steerAxis(float v, float error, bool& negative, bool& positive, float top) {
+    const float e = std::fabs(error);
+    float want = std::min({top, 0.7f * std::sqrt(1200.0f * e), 8.0f * e});
+    if (error < 0.0f) want = -want;
+    const float slack = e < 3.0f ? kSlack : 5.0f;
+    negative = want < v - slack;
+    positive = want > v + slack;
+  }
+
+  static constexpr float kSafe = 220.0f;
+  static constexpr float kSparkMargin = 150.0f;  // a spark this much nearer than a burst is as bad
+  static constexpr int kMostInReach = 3;
+  static constexpr size_t kTourTiles = 8;
+  static constexpr int kMostFollowing = 6;
+  static constexpr size_t kFragmentTiles = 12;
+  static constexpr size_t kAnywhere = 100000;
+  static constexpr float kCruise = 260.0f;
+  static constexpr float kAlign = 150.0f;
+  static constexpr float kSlack = 60.0f;
+
+  const Walls& walls_;
+  Keys keys_;
+  Point hero_{};
+  float hvx_ = 0.0f, hvy_ = 0.0f;
+  std::vector<Body> enemies_;
+  std::vector<Point> sparks_;
+  std::vector<Point> bursts_;
+  bool escaping_ = false;
+  Tile escape_{};
+};
+
+// The window, as the display shows it.
+class Window_ {
+ public:
+  Window_(int ox, int oy) : ox_(ox), oy_(oy) {
+    dpy_ = XOpenDisplay(nullptr);
+    if (dpy_ == nullptr) {
+      std::fprintf(stderr, "screen_player: cannot open the display\n");
+      std::exit(2);
+    }
+    root_ = DefaultRootWindow(dpy_);
+    const KeySym syms[5] = {XK_Up, XK_Down, XK_Left, XK_Right, XK_space};
+    for (int i = 0; i < 5; ++i) code_[i] = XKeysymToKeycode(dpy_, syms[i]);
+  }
+  ~Window_() {
+    press({});
+    XCloseDisplay(dpy_);
+  }
+  Window_(const Window_&) = delete;
+  Window_& operator=(const Window_&) = delete;
+
+  bool grab(sight::Picture& p) {
+    XImage* img = XGetImage(dpy_, root_, ox_, oy_, sight::kW, sight::kH, AllPlanes, ZPixmap);
+    if (img == nullptr) return false;
+    const std::unique_ptr<XImage, int (*)(XImage*)> hold(img, [](XImage* i) { return XDestroyImage(i); });
+    const int rs = shift(img->red_mask), gs = shift(img->green_mask), bs = shift(img->blue_mask);
+    for (int y = 0; y < sight::kH; ++y) {
+      for (int x = 0; x < sight::kW; ++x) {
+        const unsigned long v = img->bits_per_pixel == 32
+                                    ? reinterpret_cast<const uint32_t*>(img->data + y * img->bytes_per_line)[x]
+                                    : XGetPixel(img, x, y);
+        uint8_t* o = &p.rgb[static_cast<size_t>((y * sight::kW + x) * 3)];
+        o[0] = static_cast<uint8_t>((v & img->red_mask) >> rs);
+        o[1] = static_cast<uint8_t>((v & img->green_mask) >> gs);
+        o[2] = static_cast<uint8_t>((v & img->blue_mask) >> bs);
+      }
+    }
+    return true;
+  }
+
+  void press(const Keys& k) {
+    const bool want[5] = {k.up, k.down, k.left, k.right, k.fire};
+    for (int i = 0; i < 5; ++i) {
+      if (want[i] != down_[i]) {
+        XTestFakeKeyEvent(dpy_, code_[i], want[i] ? True : False, CurrentTime);
+        down_[i] = want[i];
+      }
+    }
+    XFlush(dpy_);
+  }
+
+ private:
+  static int shift(unsigned long mask) {
+    int s = 0;
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++s;
+    }
+    return s;
+  }
+  Display* dpy_ = nullptr;
+  Window root_ = 0;
+  int ox_, oy_;
+  unsigned int code_[5] = {};
+  bool down_[5] = {};
+};
+
+// Where the view went between two pictures: the shift of the wall picture
+// that the tile grid allows (the grid's offset moves with the view) and that
+// best lines the walls up, the nearest to the expected one among equals.
+class ViewTracker {
+ public:
+  // Returns the view for this picture.
+  void look(const sight::Glance& g, const std::vector<uint8_t>& wallMask, double t) {
+    if (!started_) {
+      if (!g.gridKnown) return;
+      vx_ = (32 - g.gridX) % 32;
+      vy_ = (32 - g.gridY) % 32;
+      started_ = true;
+    } else {
+      const double dt = std::max(1e-3, t - lastT_);
+      const float ratio = static_cast<float>(dt / std::max(1e-3, lastDt_));
+      const float px = dvx_ * std::min(ratio, 2.0f), py = dvy_ * std::min(ratio, 2.0f);
+      int dx = static_cast<int>(std::lround(px)), dy = static_cast<int>(std::lround(py));
+      if (g.gridKnown) {
+        // The shift must bring the grid to its new offset.
+        const int bx = mod32(-g.gridX - vx_), by = mod32(-g.gridY - vy_);
+        double best = 1e18;
+        for (int kx = -2; kx <= 2; ++kx) {
+          for (int ky = -2; ky <= 2; ++ky) {
+            const int cx = bx + 32 * kx, cy = by + 32 * ky;
+            if (std::abs(cx) > 48 || std::abs(cy) > 48) continue;
+            const double cost = mismatch(wallMask, cx, cy) + 0.002 * (std::fabs(cx - px) + std::fabs(cy - py));
+            if (cost < best) {
+              best = cost;
+              dx = cx;
+              dy = cy;
+            }
+          }
+        }
+      }
+      vx_ += dx;
+      vy_ += dy;
+      dvx_ = static_cast<float>(dx);
+      dvy_ = static_cast<float>(dy);
+      lastDt_ = dt;
+    }
+    lastT_ = t;
+    last_ = wallMask;
+  }
+  bool started() const { return started_; }
+  int vx() const { return vx_; }
+  int vy() const { return vy_; }
+
+ private:
+  static int mod32(int a) {
+    const int m = ((a % 32) + 32) % 32;
+    return m >= 16 ? m - 32 : m;
+  }
+  // Share of wall pixels that do not line up when the view moved by (dx, dy).
+  double mismatch(const std::vector<uint8_t>& now, int dx, int dy) const {
+    int differ = 0, walls = 0;
+    for (int y = 24; y < sight::kH; y += 2) {
+      const int py = y + dy;
+      if (py < 24 || py >= sight::kH) continue;
+      for (int x = 0; x < sight::kW; x += 2) {
+        const int px = x + dx;
+        if (px < 0 || px >= sight::kW) continue;
+        const bool a = now[static_cast<size_t>(y * sight::kW + x)] != 0;
+        const bool b = last_[static_cast<size_t>(py * sight::kW + px)] != 0;
+        differ += a != b ? 1 : 0;
+        walls += (a || b) ? 1 : 0;
+      }
+    }
+    return walls == 0 ? 1.0 : static_cast<double>(differ) / walls;
+  }
+  bool started_ = false;
+  int vx_ = 0, vy_ = 0;
+  float dvx_ = 0.0f, dvy_ = 0.0f;
+  double lastT_ = 0.0, lastDt_ = 0.05;
+  std::vector<uint8_t> last_;
+};
+
+// Wall pixels of a picture, by the same test the sight uses for tiles.
+std::vector<uint8_t> wallMask(const sight::Picture& p) {
+  std::vector<uint8_t> m(static_cast<size_t>(sight::kW * sight::kH), 0);
+  for (int y = 0; y < sight::kH; ++y) {
+    for (int x = 0; x < sight::kW; ++x) {
+      const uint8_t* c = p.at(x, y);
+      const int r = c[0], g = c[1], b = c[2];
+      const int hi = std::max({r, g, b}), lo = std::min({r, g, b}), sum = r + g + b;
+      m[static_cast<size_t>(y * sight::kW + x)] = hi - lo < 60 && sum >= 100 && sum <= 520 && (b - r < 20 || sum >= 160);
+    }
+  }
+  return m;
+}
+
+int readOne(const char* in, const char* out) {
+  sight::Picture p;
+  if (!sight::loadPpm(in, p)) {
+    std::fprintf(stderr, "screen_player: %s is not a 640 x 480 binary PPM\n", in);
+    return 2;
+  }
+  const sight::Glance g = sight::read(p);
+  std::printf("energy %d, message %s, sparks %d px in %zu cells, grid %s %d %d\n", g.energy, g.message ? "yes" : "no",
+              g.sparkPixels, g.sparks.size(), g.gridKnown ? "at" : "unknown", g.gridX, g.gridY);
+  if (g.heroSeen) std::printf("hero %.1f %.1f\n", g.heroX, g.heroY);
+  static const char* names[] = {"happy", "tagged", "shaking"};
+  for (const sight::Seen& e : g.enemies) {
+    std::printf("enemy %s %.1f %.1f x%d\n", names[static_cast<int>(e.look)], e.x, e.y, e.count);
+  }
+  for (const sight::Spot& f : g.fragments) std::printf("fragment %.1f %.1f\n", f.x, f.y);
+  for (int j = 0; j < g.tilesDown; ++j) {
+    std::printf("%s\n", g.tiles.substr(static_cast<size_t>(j * g.tilesAcross), static_cast<size_t>(g.tilesAcross)).c_str());
+  }
+  if (out != nullptr) sight::savePpm(out, sight::classes(p));
+  return 0;
+}
+
+// How the ball moves under the keys, as a player comes to expect it.
+float ahead(float v, bool negative, bool positive, float dt) {
+  const float a = positive ? 600.0f : negative ? -600.0f : 0.0f;
+  if (a != 0.0f) return std::clamp(v + a * dt, -400.0f, 400.0f);
+  const float braked = v + (v < 0.0f ? 1.0f : -1.0f) * 600.0f * dt;
+  return v * braked > 0.0f ? braked : 0.0f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int ox = -1, oy = -1;
+  unsigned seed = 1;
+  double cap = 120.0;
+  std::string shots;
+  std::string trace;  // PREFIX.log: one line per decision; PREFIX-NN.ppm: the last pictures
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--read" && i + 1 < argc) return readOne(argv[i + 1], i + 2 < argc ? argv[i + 2] : nullptr);
+    if (a == "--origin" && i + 2 < argc) {
+      ox = std::atoi(argv[i + 1]);
+      oy = std::atoi(argv[i + 2]);
+      i += 2;
+    } else if (a == "--seed" && i + 1 < argc) {
+      seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (a == "--cap" && i + 1 < argc) {
+      cap = std::atof(argv[++i]);
+    } else if (a == "--shots" && i + 1 < argc) {
+      shots = argv[++i];
+    } else if (a == "--trace" && i + 1 < argc) {
+      trace = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: screen_player --origin X Y [--seed N] [--cap S] [--shots PREFIX] | --read FILE.ppm [OUT.ppm]\n");
+      return 2;
+    }
+  }
+  if (ox < 0 || oy < 0) {
+    std::fprintf(stderr, "screen_player: --origin X Y is needed\n");
+    return 2;
+  }
+
+  std::mt19937 rng(seed * 2654435761u + 7u);
+  auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto normal = [&](float s) { return std::normal_distribution<float>(0.0f, s)(rng); };
+
+  Window_ screen(ox, oy);
+  Walls walls;
+  ViewTracker view;
+  Pilot pilot(walls);
+  std::deque<Percept> seen;  // the latest pictures, oldest first
+  struct Pressed {
+    double t;
+    Keys keys;
+  };
+  std::deque<Pressed> pressed;
+  std::vector<Body> memory;  // enemies seen, where they were last seen
+  std::vector<std::pair<Point, double>> bursts;
+  sight::Picture pic, busiest;
+  std::deque<sight::Picture> recent;  // every fifth picture, for --trace
+  int grabs = 0;
+  FILE* log = trace.empty() ? nullptr : std::fopen((trace + ".log").c_str(), "w");
+  auto dump = [&] {
+    if (trace.empty()) return;
+    for (size_t n = 0; n < recent.size(); ++n) sight::savePpm(trace + "-" + std::to_string(100 + n) + ".ppm", recent[n]);
+    if (log != nullptr) std::fclose(log);
+  };
+  int busiestSparks = -1;
+  int lastGridX = -1, lastGridY = -1;
+  int zeroes = 0;
+  double deathAt = -1.0;
+
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  auto now = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+  double nextGrab = 0.0, nextDecision = 0.0;
+  const double kGrabEvery = 0.05;
+  Keys held;
+
+  for (;;) {
+    const double t = now();
+    if (t >= cap) {
+      const int e = seen.empty() ? 0 : seen.back().energy;
+      std::printf("screen: unfinished after %.1f s, energy %d\n", t, e);
+      return 0;
+    }
+    if (t >= nextGrab) {
+      nextGrab = std::max(nextGrab + kGrabEvery, t + 0.01);
+      if (screen.grab(pic)) {
+        const double tp = now();
+        const sight::Glance g = sight::read(pic, lastGridX, lastGridY);
+        if (!trace.empty() && grabs++ % 5 == 0) {
+          recent.push_back(pic);
+          while (recent.size() > 16) recent.pop_front();
+        }
+        if (g.gridKnown) {
+          lastGridX = g.gridX;
+          lastGridY = g.gridY;
+        }
+        if (!shots.empty() && seen.empty()) sight::savePpm(shots + "-start.ppm", pic);
+        if (g.sparkPixels > busiestSparks) {
+          busiestSparks = g.sparkPixels;
+          busiest = pic;
+        }
+        view.look(g, wallMask(pic), tp);
+        if (view.started()) {
+          walls.see(g, view.vx(), view.vy());
+          Percept p;
+          p.t = tp;
+          p.vx = view.vx();
+          p.vy = view.vy();
+          const float vx = static_cast<float>(p.vx), vy = static_cast<float>(p.vy);
+          p.heroSeen = g.heroSeen;
+          p.hero = {g.heroX + vx, g.heroY + vy};
+          if (!seen.empty()) {
+            const Percept& before = seen.back();
+            const float dt = static_cast<float>(tp - before.t);
+            if (g.heroSeen && before.heroSeen && dt > 0.0f) {
+              p.hvx = std::clamp((p.hero.x - before.hero.x) / dt, -400.0f, 400.0f);
+              p.hvy = std::clamp((p.hero.y - before.hero.y) / dt, -400.0f, 400.0f);
+            } else {
+              // Out of sight (under the enemies that follow it): where the
+              // keys held since should have taken it.
+              p.hvx = before.hvx;
+              p.hvy = before.hvy;
+              Point at = before.hero;
+              const float step = 1.0f / 60.0f;
+              for (float s = 0.0f; s < dt; s += step) {
+                p.hvx = ahead(p.hvx, held.left, held.right, step);
+                p.hvy = ahead(p.hvy, held.up, held.down, step);
+                at.x += p.hvx * step;
+                at.y += p.hvy * step;
+              }
+              if (!g.heroSeen) p.hero = at;
+            }
+          }
+          for (const sight::Seen& e : g.enemies) {
+            for (int n = 0; n < e.count; ++n) p.enemies.push_back({e.x + vx, e.y + vy, e.look});
+          }
+          for (const sight::Spot& s : g.sparks) p.sparks.push_back({s.x + vx, s.y + vy});
+          for (const sight::Spot& f : g.fragments) p.fragments.push_back({f.x + vx, f.y + vy});
+          p.energy = g.energy;
+          p.message = g.message;
+          // A shaking enemy that is gone has burst.
+          if (!seen.empty()) {
+            for (const Body& s : seen.back().enemies) {
+              if (s.look != Look::SHAKING) continue;
+              const bool still = std::any_of(p.enemies.begin(), p.enemies.end(), [&](const Body& e) {
+                return e.look == Look::SHAKING && std::fabs(e.x - s.x) < 28.0f && std::fabs(e.y - s.y) < 28.0f;
+              });
+              if (!still) bursts.push_back({{s.x, s.y}, tp});
+            }
+          }
+          // The end, as the screen tells it.
+          if (p.message && p.energy > 0) {
+            std::printf("screen: cleared after %.1f s, energy %d\n", tp, p.energy);
+            dump();
+            if (!shots.empty()) sight::savePpm(shots + "-busiest.ppm", busiest);
+            return 0;
+          }
+          if (p.energy == 0) {
+            if (zeroes++ == 0) deathAt = tp;
+            if (zeroes >= 3) {
+              std::printf("screen: died at %.1f s\n", deathAt);
+              dump();
+              if (!shots.empty()) sight::savePpm(shots + "-busiest.ppm", busiest);
+              return 0;
+            }
+          } else {
+            zeroes = 0;
+          }
+          seen.push_back(std::move(p));
+          while (seen.size() > 40) seen.pop_front();
+        }
+      }
+    }
+    if (t >= nextDecision && seen.size() >= 2) {
+      nextDecision = t + uniform(0.080, 0.120);
+      // The newest picture at least a reaction time old.
+      const double reaction = uniform(0.150, 0.250);
+      size_t i = seen.size() - 1;
+      while (i > 0 && t - seen[i].t < reaction) --i;
+      const Percept& p = seen[i];
+      // What it remembers: what this picture shows, and what it saw
+      // elsewhere before.
+      const float left = static_cast<float>(p.vx), top = static_cast<float>(p.vy);
+      std::erase_if(memory, [&](const Body& b) {
+        const float cx = b.x + 16.0f, cy = b.y + 16.0f;
+        return cx > left && cx < left + 640.0f && cy > top && cy < top + 480.0f;
+      });
+      memory.insert(memory.end(), p.enemies.begin(), p.enemies.end());
+      std::erase_if(bursts, [&](const std::pair<Point, double>& b) { return t - b.second > 1.1; });
+
+      Pilot::View k;
+      k.energy = static_cast<float>(p.energy);
+      // Its own ball: its speed from the pictures before, then ahead by the
+      // keys it knows it has pressed since.
+      k.hero = p.hero;
+      k.hvx = p.hvx;
+      k.hvy = p.hvy;
+      const float step = 1.0f / 60.0f;
+      for (double s = p.t; s < t; s += step) {
+        Keys at = held;
+        for (const Pressed& q : pressed) {
+          if (q.t <= s) at = q.keys;
+        }
+        k.hvx = ahead(k.hvx, at.left, at.right, step);
+        k.hvy = ahead(k.hvy, at.up, at.down, step);
+        k.hero.x += k.hvx * step;
+        k.hero.y += k.hvy * step;
+      }
+      // A few pixels off in where it sees each thing.
+      for (const Body& b : memory) k.enemies.push_back({b.x + normal(3.0f), b.y + normal(3.0f), b.look});
+      k.sparks = p.sparks;
+      for (const auto& b : bursts) k.bursts.push_back(b.first);
+      k.fragments = p.fragments;
+      const Keys want = pilot.decide(k);
+      if (log != nullptr) {
+        int n[3] = {};
+        for (const Body& b : k.enemies) ++n[static_cast<int>(b.look)];
+        std::fprintf(log, "%.2f age %.2f e %d hero %.0f %.0f v %.0f %.0f view %d %d happy %d tagged %d shaking %d sparks %zu bursts %zu frags %zu keys %c%c%c%c%c\n",
+                     t, t - p.t, p.energy, k.hero.x, k.hero.y, k.hvx, k.hvy, p.vx, p.vy, n[0], n[1], n[2], k.sparks.size(),
+                     k.bursts.size(), k.fragments.size(), want.up ? 'U' : '.', want.down ? 'D' : '.', want.left ? 'L' : '.',
+                     want.right ? 'R' : '.', want.fire ? 'F' : '.');
+      }
+      if (!(want == held)) {
+        // What it held before this change, for looking ahead.
+        if (pressed.empty()) pressed.push_back({t - 1.0, held});
+        screen.press(want);
+        held = want;
+        pressed.push_back({t, want});
+        while (pressed.size() > 1 && pressed[1].t < t - 1.0) pressed.pop_front();
+      }
+    }
+    const double wake = std::min(nextGrab, nextDecision);
+    const double sleepFor = std::clamp(wake - now(), 0.001, 0.02);
+    std::this_thread::sleep_for(std::chrono::duration<double>(sleepFor));
+  }
+}
