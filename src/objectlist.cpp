@@ -6,11 +6,9 @@
 
 namespace {
 
-// The one pool of list elements. A function's static, so it is made before
-// the first element and outlives every element made after it.
+// The one pool of list elements.
 SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>& elementPool() {
-  static SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)> pool;
-  return pool;
+  return lastingPool<ObjectList::Element, SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>>();
 }
 
 }  // namespace

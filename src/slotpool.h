@@ -14,6 +14,9 @@
 //    nothing once its largest crowd has been seen.
 //  - Single-threaded: game objects and tile lists are made and dropped only
 //    on the main thread.
+//  - A class's pool is never destroyed (lastingPool): an object of static
+//    storage may give its slot back while the program exits, after a pool
+//    with a destructor would already be gone. The process takes the memory.
 #pragma once
 
 #include <cstddef>
@@ -79,4 +82,17 @@ void poolDelete(Pool& pool, void* p, size_t size) noexcept {
   } else {
     ::operator delete(p);
   }
+}
+
+// The one pool of class T, made at its first use and never destroyed (see
+// the rules above); the chunks stay reachable, so a leak checker sees no leak.
+template <class T, class Pool>
+Pool& lastingPool() {
+  union Lasting {
+    Pool pool;
+    Lasting() : pool() {}
+    ~Lasting() {}  // on purpose: the pool outlives every static object
+  };
+  static Lasting lasting;
+  return lasting.pool;
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -71,8 +73,7 @@ TEST(SlotPoolTest, HandsOutDistinctAlignedSlotsAndReusesThoseGivenBack) {
 // size goes to the general heap and comes back there.
 struct Pooled {
   static SlotPool<sizeof(int64_t) * 2, alignof(int64_t)>& pool() {
-    static SlotPool<sizeof(int64_t) * 2, alignof(int64_t)> p;
-    return p;
+    return lastingPool<Pooled, SlotPool<sizeof(int64_t) * 2, alignof(int64_t)>>();
   }
   static void* operator new(size_t size) { return poolNew<Pooled>(pool(), size); }
   static void operator delete(void* p, size_t size) noexcept { poolDelete<Pooled>(pool(), p, size); }
@@ -96,6 +97,20 @@ TEST(SlotPoolTest, ClassesOfAnotherSizeUseTheHeap) {
   delete big;
   delete c;
   delete b;
+}
+
+// An object of static storage made before the pool's first use is
+// destroyed after it: a benchmark's scene held in a static did that and
+// crashed at exit when the pool was an ordinary static.
+TEST(SlotPoolTest, ASlotGivenBackWhileTheProgramExitsIsSafe) {
+  EXPECT_EXIT(
+      {
+        static std::unique_ptr<Pooled> kept;  // constant-initialised: outlives anything made later
+        kept = std::make_unique<Pooled>();
+        kept->value = 7;
+        std::exit(kept->value == 7 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

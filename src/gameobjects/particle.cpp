@@ -23,10 +23,9 @@ int32_t drawColor() { return CRand::next() % 2; }
 // Two cache lines (on a 64-bit build), which the pool lines up.
 static_assert(sizeof(Particle) <= 128, "a particle fits two cache lines");
 
-// The one pool of particles; a function's static, like the list elements'.
+// The one pool of particles.
 SlotPool<sizeof(Particle), alignof(Particle)>& particlePool() {
-  static SlotPool<sizeof(Particle), alignof(Particle)> pool;
-  return pool;
+  return lastingPool<Particle, SlotPool<sizeof(Particle), alignof(Particle)>>();
 }
 
 }  // namespace

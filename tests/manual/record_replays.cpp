@@ -110,7 +110,8 @@ Played playLevel(const std::string& out, int index, uint32_t seed) {
 }
 
 // Every menu and state: the main menu both ways, the level list, play, the
-// pause menu, the volume in each, leaving a level, choosing it again, Exit.
+// pause menu, the volume in each, leaving a level, choosing it again, the
+// last level (so the recording changes with it), Exit.
 std::string walkMenus(const std::string& out, uint32_t seed) {
   Session s(out, seed);
   s.idle(3);
@@ -142,8 +143,8 @@ std::string walkMenus(const std::string& out, uint32_t seed) {
   s.hold(SDLK_DOWN, 20);
   s.tap(SDLK_ESCAPE);
   s.tap(SDLK_ESCAPE);    // the list
-  s.tap(SDLK_UP);
-  s.tap(SDLK_RETURN);    // the first level
+  s.tap(SDLK_UP);        // a new list starts at its top: up wraps round
+  s.tap(SDLK_RETURN);    // to the last level
   s.idle(30);
   s.tap(SDLK_p);
   s.tap(SDLK_ESCAPE);    // the list
