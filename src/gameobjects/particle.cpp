@@ -43,13 +43,10 @@ void* Particle::operator new(size_t size) { return poolNew<Particle>(particlePoo
 void Particle::operator delete(void* p, size_t size) noexcept { poolDelete<Particle>(particlePool(), p, size); }
 
 Particle::Particle(float x, float y, float vx, float vy, int32_t c)
-    : UpdatedGameObject(x, y, kImages[c * 4]) {
+    : UpdatedGameObject(x, y, Start{imageOf(c, 0), Type::PARTICLE, COLLIDES, DrawPriority::PARTICLE}) {
   color = c;
-  type = Type::PARTICLE;
   this->vx = vx;
   this->vy = vy;
-  flags |= COLLIDES;
-  drawPriority = DrawPriority::PARTICLE;
 }
 
 // Nothing: the overlap query counts on it and pairs a particle only with what
