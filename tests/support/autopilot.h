@@ -1,9 +1,6 @@
 // The autopilot: plays a level through the key table of an actors::World,
-// one decision a frame, as a careful player does. It tags every happy enemy
-// in passing (one frame of fire is enough), holds the attack on the nearest
-// tagged one until it starts to shake, runs from every shaking enemy and
-// fresh burst, picks up the fragments once the sparks are gone, and looks
-// around when it knows of no enemy.
+// one decision a frame, as a careful player does (the strategy of
+// strategy.h, which the screen player shares).
 //
 // Two modes of one strategy:
 //   PERFECT  knows the whole level exactly at every frame. It plays the
