@@ -1,9 +1,11 @@
 // A player that sees only the screen. It plays the real game in its window
 // (under Xvfb) from the pixels alone: it grabs the window about 20 times a
-// second, reads each picture (sight.h), acts on a picture 150-250 ms old,
-// changes its keys at most every 80 ms, misjudges where things are by a few
-// pixels, and presses the keys through XTest like a keyboard would. It knows
-// the rules a player learns from the README, nothing of the game's insides.
+// second, reads each picture (sight.h), and decides with the autopilot's
+// strategy (strategy.h) as a person would: on a picture a reaction time old,
+// changing its keys only every so often, misjudging where things are by a
+// few pixels (pilot::HumanTraits). It presses the keys through XTest like a
+// keyboard would. It knows the rules a player learns from the README,
+// nothing of the game's insides.
 //
 //   screen_player --origin X Y [--seed N] [--cap SECONDS] [--shots PREFIX]
 //   screen_player --read FILE.ppm [CLASSES.ppm]     (what it sees in a picture)
@@ -122,8 +124,15 @@ class Walls : public pilot::Ground {
   int minR_ = std::numeric_limits<int>::max(), maxR_ = std::numeric_limits<int>::min();
 };
 
-// Standing still it lets the brakes take up to this much drift (px/s).
-constexpr float kSlack = 60.0f;
+// Its human side: the traits the autopilot's human mode has, but a smaller
+// aim error (its pictures err by a pixel or so of their own). It draws the
+// reaction time and the error anew at each decision, and it neither slips
+// nor looks away.
+pilot::HumanTraits humanTraits() {
+  pilot::HumanTraits h;
+  h.misjudgePx = 3.0f;
+  return h;
+}
 // The energy bar's length when full, in pixels (one a point of energy).
 constexpr float kFullBar = 500.0f;
 
@@ -348,7 +357,8 @@ int main(int argc, char** argv) {
   Window_ screen(ox, oy);
   Walls walls;
   ViewTracker view;
-  pilot::Strategy pilot(walls, kSlack);
+  const pilot::HumanTraits human = humanTraits();
+  pilot::Strategy pilot(walls, human.slack);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;
@@ -476,9 +486,9 @@ int main(int argc, char** argv) {
       }
     }
     if (t >= nextDecision && seen.size() >= 2) {
-      nextDecision = t + uniform(0.080, 0.120);
+      nextDecision = t + uniform(human.decisionMin, human.decisionMax);
       // The newest picture at least a reaction time old.
-      const double reaction = uniform(0.150, 0.250);
+      const double reaction = uniform(human.reactionMin, human.reactionMax);
       size_t i = seen.size() - 1;
       while (i > 0 && t - seen[i].t < reaction) --i;
       const Percept& p = seen[i];
@@ -512,7 +522,9 @@ int main(int argc, char** argv) {
         k.hero.y += k.hvy * step;
       }
       // A few pixels off in where it sees each thing.
-      for (const Body& b : memory) k.enemies.push_back({b.x + normal(3.0f), b.y + normal(3.0f), moodOf(b.look)});
+      for (const Body& b : memory) {
+        k.enemies.push_back({b.x + normal(human.misjudgePx), b.y + normal(human.misjudgePx), moodOf(b.look)});
+      }
       k.sparks = p.sparks;
       for (const auto& b : bursts) k.bursts.push_back(b.first);
       k.fragments = p.fragments;

@@ -35,6 +35,36 @@ struct Keys {
   bool operator==(const Keys&) const = default;
 };
 
+// How a person plays unlike a perfect player, all in one place: the
+// autopilot's human mode and the screen player both take these. A level's
+// clear rate for the human mode (tests/manual/level_table.sh) is measured
+// with these values; change them here, never per level.
+struct HumanTraits {
+  // Reaction time: the keys follow what the window showed this long ago,
+  // drawn anew from [reactionMin, reactionMax] every reactionRedraw seconds.
+  float reactionMin = 0.150f;  // s
+  float reactionMax = 0.250f;  // s
+  float reactionRedraw = 0.5f;  // s
+  // Key-change rate: between two changes of mind the keys stay as they are;
+  // the time to the next one is drawn from [decisionMin, decisionMax].
+  float decisionMin = 0.08f;  // s: a person changes keys at most every 80 ms
+  float decisionMax = 0.12f;  // s
+  // Aim error: where it sees each enemy is off by a normal error of this
+  // deviation on each axis, drawn anew every misjudgeRedraw seconds.
+  float misjudgePx = 4.0f;  // px
+  float misjudgeRedraw = 0.5f;  // s
+  // Slips: a wrong direction held for slipMin to slipMax seconds.
+  float slipsPerSecond = 0.25f;
+  float slipMin = 0.1f, slipMax = 0.3f;  // s
+  // Lapses: looking away, the keys stay as they were for lapseMin to
+  // lapseMax seconds.
+  float lapsesPerSecond = 0.08f;
+  float lapseMin = 0.2f, lapseMax = 0.5f;  // s
+  // Standing still it lets the brakes take up to this much drift (px/s)
+  // instead of tapping the keys; the perfect mode leaves 5 px/s.
+  float slack = 60.0f;
+};
+
 // What the player makes of the level at one moment, in map pixels (images
 // by their top-left corner). What it cannot know it leaves empty.
 struct Scene {
