@@ -269,12 +269,12 @@ void Map::collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, i
   lastCol = std::min(lastCol, width - 1);
   lastRow = std::min(lastRow, height - 1);
   for (int r = firstRow; r <= lastRow; ++r) {
-    const TileGrid::Row& row = tiles[static_cast<size_t>(r)];
     for (int c = firstCol; c <= lastCol; ++c) {
-      // The elements' copies of the flags: the objects themselves are not read.
-      row[static_cast<size_t>(c)].forEachElement([&](const ObjectList::Element& e) {
-        if ((e.flags & mask) != 0) out.push_back(e.object);
-      });
+      // The members' copies of the flags, side by side: neither the list's
+      // elements nor the objects are read. A hole's flags are 0.
+      for (const TileGrid::Member& m : tiles.membersAt(c, r)) {
+        if ((m.flags & mask) != 0) out.push_back(m.object);
+      }
     }
   }
 }

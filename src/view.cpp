@@ -89,12 +89,15 @@ void View::draw() {
   for (auto& layer : layers_) layer.clear();
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
-      map.tiles.tile(c, r).forEach([&](GameObject* o) {
+      // The tile's members side by side, with their flags: only the objects
+      // shown are read (a hole's flags are 0).
+      for (const TileGrid::Member& m : map.tiles.membersAt(c, r)) {
         // A killed object waits for the sweep; it is not shown meanwhile.
-        if (o->flags == 0 || o->texture == nullptr || o->has(GameObject::KILLED)) return 0;
-        layers_[layerOf(*o)].push_back({o->texture, windowCoordinate(o->x, x), windowCoordinate(o->y, y)});
-        return 0;
-      });
+        if (m.flags == 0 || (m.flags & GameObject::KILLED) != 0) continue;
+        const GameObject& o = *m.object;
+        if (o.texture == nullptr) continue;
+        layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
+      }
     }
   }
   SDL_Surface* screen = Screen::instance->surface;
