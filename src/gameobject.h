@@ -135,4 +135,5 @@ class GameObject {
   int32_t tileCol_ = 0;
   int32_t tileRow_ = 0;
   bool sweepQueued_ = false;  // in the map's queue of the killed
+  uint32_t memberSlot_ = 0;   // its entry in its tile's members (TileGrid)
 };

@@ -12,12 +12,14 @@ void TileGrid::reset(int width, int height) {
   rows_.resize(static_cast<size_t>(height_));
   for (Row& row : rows_) row.resize(static_cast<size_t>(width_));
   slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  members_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   sparkRows_.assign(static_cast<size_t>(height_), 0);
 }
 
 void TileGrid::clear() {
   forEachObject([](GameObject* o) { o->element_ = nullptr; });
   rows_.clear();
+  members_.clear();
   slots_.clear();
   sparkRows_.clear();
   indexes_.clear();
@@ -35,6 +37,11 @@ int32_t TileGrid::indexesFor(GameObject::Type type, int32_t flags) {
 
 ObjectList& TileGrid::listOf(const GameObject& object) {
   return rows_[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
+}
+
+std::vector<TileGrid::Member>& TileGrid::membersOf(const GameObject& object) {
+  return members_[static_cast<size_t>(object.tileRow_) * static_cast<size_t>(width_) +
+                  static_cast<size_t>(object.tileCol_)];
 }
 
 TileGrid::Index& TileGrid::indexFor(int col, int row) {
@@ -67,25 +74,41 @@ void TileGrid::move(GameObject& object, int col, int row) { attach(object, col, 
 
 void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
   e->object = &object;
-  e->flags = object.flags;
   object.element_ = e.get();
   object.tileCol_ = col;
   object.tileRow_ = row;
   listOf(object).append(std::move(e));
+  std::vector<Member>& members = membersOf(object);
+  object.memberSlot_ = static_cast<uint32_t>(members.size());
+  members.push_back({&object, object.flags});
   indexAdd(object, indexesFor(object.type, object.flags));
 }
 
 std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
   indexRemove(object, indexesFor(object.type, object.flags));
-  std::unique_ptr<ObjectList::Element> e = listOf(object).unlink(object.element_);
+  ObjectList& list = listOf(object);
+  std::unique_ptr<ObjectList::Element> e = list.unlink(object.element_);
   object.element_ = nullptr;
+  std::vector<Member>& members = membersOf(object);
+  members[object.memberSlot_] = Member{};
+  while (!members.empty() && members.back().object == nullptr) members.pop_back();
+  if (members.size() > 2 * static_cast<size_t>(list.count) + 8) {
+    // Squeezed in order; the members that move learn their new entry.
+    size_t kept = 0;
+    for (const Member& m : members) {
+      if (m.object == nullptr) continue;
+      m.object->memberSlot_ = static_cast<uint32_t>(kept);
+      members[kept++] = m;
+    }
+    members.resize(kept);
+  }
   return e;
 }
 
 void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
   const int32_t was = indexesFor(object.type, oldFlags);
   const int32_t is = indexesFor(object.type, object.flags);
-  object.element_->flags = object.flags;
+  membersOf(object)[object.memberSlot_].flags = object.flags;
   indexRemove(object, was & ~is);
   indexAdd(object, is & ~was);
 }
