@@ -113,7 +113,7 @@ void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
   indexAdd(object, is & ~was);
 }
 
-void TileGrid::reachChanged(const GameObject& object) {
+void TileGrid::widenReach(const GameObject& object) {
   const int32_t which = indexesFor(object.type, object.flags);
   if ((which & kCollidable) == 0) return;
   Index& index = indexFor(object.tileCol_, object.tileRow_);

@@ -157,7 +157,10 @@ class TileGrid {
   // A filed object's flags changed from oldFlags: its indexes follow.
   void flagsChanged(GameObject& object, int32_t oldFlags);
   // A filed object moved within its tile or changed its box: its tile's reach follows.
-  void reachChanged(const GameObject& object);
+  void reachChanged(const GameObject& object) {
+    // Only collidable members have a reach (a crowd's sparks do not): told here, without a call.
+    if (collidable(object.flags)) widenReach(object);
+  }
 
  private:
   static constexpr int32_t kCollidable = 1;
@@ -168,6 +171,7 @@ class TileGrid {
   static void remeasure(Index& index);
   static std::vector<GameObject*>& members(Index& index, int32_t bit);
   void widenExtents(const GameObject& object, int32_t which);
+  void widenReach(const GameObject& object);  // reachChanged's work for a collidable member
   ObjectList& listOf(const GameObject& object);
   std::vector<Member>& membersOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
