@@ -351,10 +351,17 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   const int firstRow = std::max(tileOf(sweptTop), 0);
   const int lastRow = std::min(tileOf(sweptBottom), height - 1);
 
-  obstacles_.clear();
   // A mask of obstacle bits only (every mover's) needs only the obstacle
   // indexes; any other mask walks the whole tiles.
-  if ((mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0) {
+  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
+  // A move within the 3 x 3 tiles around its first tile (nearly every move
+  // of a crowd) where none has obstacles meets nothing: no walk at all.
+  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
+      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
+    return;
+  }
+  obstacles_.clear();
+  if (indexed) {
     for (int c = firstCol; c <= lastCol; ++c) {
       for (int r = firstRow; r <= lastRow; ++r) {
         const TileGrid::Index* index = tiles.indexAt(c, r);
