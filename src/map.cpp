@@ -320,6 +320,12 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   }
   const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
   const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
+  if (spark) {
+    // And those in the right rows may still be columns away from them all.
+    bool near = false;
+    for (int c = firstCol; c <= lastCol && !near; ++c) near = tiles.sparkTargetsInColumn(c) != 0;
+    if (!near) return;
+  }
   // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
   // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {
@@ -351,10 +357,17 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   const int firstRow = std::max(tileOf(sweptTop), 0);
   const int lastRow = std::min(tileOf(sweptBottom), height - 1);
 
-  obstacles_.clear();
   // A mask of obstacle bits only (every mover's) needs only the obstacle
   // indexes; any other mask walks the whole tiles.
-  if ((mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0) {
+  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
+  // A move within the 3 x 3 tiles around its first tile (nearly every move
+  // of a crowd) where none has obstacles meets nothing: no walk at all.
+  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
+      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
+    return;
+  }
+  obstacles_.clear();
+  if (indexed) {
     for (int c = firstCol; c <= lastCol; ++c) {
       for (int r = firstRow; r <= lastRow; ++r) {
         const TileGrid::Index* index = tiles.indexAt(c, r);

@@ -13,15 +13,19 @@ void TileGrid::reset(int width, int height) {
   for (Row& row : rows_) row.resize(static_cast<size_t>(width_));
   slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
   members_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  obstacleTilesNear_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
   sparkRows_.assign(static_cast<size_t>(height_), 0);
+  sparkCols_.assign(static_cast<size_t>(width_), 0);
 }
 
 void TileGrid::clear() {
   forEachObject([](GameObject* o) { o->element_ = nullptr; });
   rows_.clear();
   members_.clear();
+  obstacleTilesNear_.clear();
   slots_.clear();
   sparkRows_.clear();
+  sparkCols_.clear();
   indexes_.clear();
   spareElements_.clear();
   width_ = 0;
@@ -113,7 +117,7 @@ void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
   indexAdd(object, is & ~was);
 }
 
-void TileGrid::reachChanged(const GameObject& object) {
+void TileGrid::widenReach(const GameObject& object) {
   const int32_t which = indexesFor(object.type, object.flags);
   if ((which & kCollidable) == 0) return;
   Index& index = indexFor(object.tileCol_, object.tileRow_);
@@ -144,7 +148,11 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
   for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
     if ((which & bit) == 0) continue;
     std::vector<GameObject*>& v = members(index, bit);
-    if (bit == kSparkTargets) ++sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (bit == kSparkTargets) {
+      ++sparkRows_[static_cast<size_t>(object.tileRow_)];
+      ++sparkCols_[static_cast<size_t>(object.tileCol_)];
+    }
+    if (bit == kObstacles && v.empty()) countObstacleTile(object.tileCol_, object.tileRow_, 1);
     if (list.tail == object.element_) {
       v.push_back(&object);  // the last of its tile: the usual case (just filed)
       continue;
@@ -158,6 +166,15 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
   }
 }
 
+void TileGrid::countObstacleTile(int col, int row, int change) {
+  for (int r = std::max(row - 1, 0); r <= std::min(row + 1, height_ - 1); ++r) {
+    for (int c = std::max(col - 1, 0); c <= std::min(col + 1, width_ - 1); ++c) {
+      uint8_t& near = obstacleTilesNear_[static_cast<size_t>(r) * static_cast<size_t>(width_) + static_cast<size_t>(c)];
+      near = static_cast<uint8_t>(near + change);
+    }
+  }
+}
+
 void TileGrid::indexRemove(GameObject& object, int32_t which) {
   if (which == 0) return;
   Index& index = indexFor(object.tileCol_, object.tileRow_);
@@ -167,7 +184,11 @@ void TileGrid::indexRemove(GameObject& object, int32_t which) {
     auto it = std::find(v.begin(), v.end(), &object);
     if (it == v.end()) continue;
     v.erase(it);  // keeps the order of the rest
-    if (bit == kSparkTargets) --sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (bit == kSparkTargets) {
+      --sparkRows_[static_cast<size_t>(object.tileRow_)];
+      --sparkCols_[static_cast<size_t>(object.tileCol_)];
+    }
+    if (bit == kObstacles && v.empty()) countObstacleTile(object.tileCol_, object.tileRow_, -1);
   }
   if ((which & (kCollidable | kSparkTargets)) != 0) remeasure(index);
 }

@@ -20,6 +20,9 @@
 // And, for every tile, its members side by side (membersAt): what the walks
 // by flag (the registry's and the view's) read instead of chasing the list's
 // elements, which lie in the order objects arrived, scattered in memory.
+// Per tile, how many tiles of its 3 x 3 block (itself and its neighbours
+// inside the grid) have obstacles: a move that sweeps only that block, as
+// nearly every move of a crowd does, has none to look for when it is 0.
 // Beside the tiles, the grid keeps how far the boxes of its collidable
 // members (and of its spark targets) reach from their positions, at most;
 // the overlap query looks only at the tiles such a box can reach in from.
@@ -41,9 +44,12 @@
 //    `sparkReach` every box of `sparkTargets` (NaN edges, which overlap
 //    nothing, aside); `extent` (and `sparkExtent`) contains the box, relative
 //    to its position, of every collidable member (spark target) filed since
-//    the last reset; `sparkTargetsInRow` counts the spark targets of a row. It may be wider than they are: it grows
-//    when a member moves or changes its box, and is made exact again only
-//    when a member leaves the index.
+//    the last reset; `sparkTargetsInRow` (`sparkTargetsInColumn`) counts
+//    the spark targets of a row (a column). A reach or extent may be wider
+//    than the boxes are: it grows when a member moves or changes its box,
+//    and is made exact again only when a member leaves the index.
+//  - For every tile, obstacleTilesNear counts the tiles of its 3 x 3 block
+//    inside the grid whose `obstacles` is not empty.
 //  - A tile without an index has had no such member yet; an index, once
 //    made, stays (with its capacity) until clear.
 // The grid learns of every change through file, unfile, move, flagsChanged
@@ -110,6 +116,9 @@ class TileGrid {
   // How many spark targets the tiles of a row (inside the grid) hold: a
   // spark far from every enemy and the hero asks no tile at all.
   uint32_t sparkTargetsInRow(int row) const { return sparkRows_[static_cast<size_t>(row)]; }
+  // The same for a column (inside the grid): a spark in the rows of the
+  // hero's pocket but columns away asks no tile either.
+  uint32_t sparkTargetsInColumn(int col) const { return sparkCols_[static_cast<size_t>(col)]; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -138,6 +147,11 @@ class TileGrid {
       }
     }
   }
+  // How many tiles within one column and row of a tile (inside the grid),
+  // itself included, have obstacles.
+  uint32_t obstacleTilesNear(int col, int row) const {
+    return obstacleTilesNear_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
+  }
   // The members of a tile inside the grid, in list order, with holes.
   const std::vector<Member>& membersAt(int col, int row) const {
     return members_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
@@ -157,7 +171,10 @@ class TileGrid {
   // A filed object's flags changed from oldFlags: its indexes follow.
   void flagsChanged(GameObject& object, int32_t oldFlags);
   // A filed object moved within its tile or changed its box: its tile's reach follows.
-  void reachChanged(const GameObject& object);
+  void reachChanged(const GameObject& object) {
+    // Only collidable members have a reach (a crowd's sparks do not): told here, without a call.
+    if (collidable(object.flags)) widenReach(object);
+  }
 
  private:
   static constexpr int32_t kCollidable = 1;
@@ -168,6 +185,8 @@ class TileGrid {
   static void remeasure(Index& index);
   static std::vector<GameObject*>& members(Index& index, int32_t bit);
   void widenExtents(const GameObject& object, int32_t which);
+  void widenReach(const GameObject& object);  // reachChanged's work for a collidable member
+  void countObstacleTile(int col, int row, int change);  // a tile's obstacles became (not) empty
   ObjectList& listOf(const GameObject& object);
   std::vector<Member>& membersOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
@@ -180,10 +199,12 @@ class TileGrid {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::vector<Member>> members_;                         // per tile, row-major
+  std::vector<uint8_t> obstacleTilesNear_;                           // per tile, row-major: at most 9
   std::vector<uint32_t> slots_;                                      // per tile, row-major; 0: no index yet
   std::vector<Index> indexes_;                                       // [slot - 1]
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled elements
   std::vector<uint32_t> sparkRows_;  // per row: the spark targets filed in it
+  std::vector<uint32_t> sparkCols_;  // per column: the same
   Reach extent_;       // box offsets of every collidable member so far
   Reach sparkExtent_;  // of every spark target so far
 };

@@ -55,6 +55,17 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
     return what + ": the index gives " + names(indexed) + ", the lists give " + names(walked);
   };
   Objects byIndex, byWalk;
+  for (int c = 0; c < grid.width(); ++c) {
+    uint32_t targetsInColumn = 0;
+    for (int r = 0; r < grid.height(); ++r) {
+      const TileGrid::Index* index = grid.indexAt(c, r);
+      if (index != nullptr) targetsInColumn += static_cast<uint32_t>(index->sparkTargets.size());
+    }
+    if (grid.sparkTargetsInColumn(c) != targetsInColumn) {
+      return "column " + std::to_string(c) + " counts " + std::to_string(grid.sparkTargetsInColumn(c)) +
+             " spark targets, its tiles hold " + std::to_string(targetsInColumn);
+    }
+  }
   for (int r = 0; r < grid.height(); ++r) {
     uint32_t targetsInRow = 0;
     for (int c = 0; c < grid.width(); ++c) {
@@ -67,6 +78,17 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
     }
     for (int c = 0; c < grid.width(); ++c) {
       const std::string at = " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+      uint32_t obstacleTiles = 0;
+      for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, grid.height() - 1); ++rr) {
+        for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, grid.width() - 1); ++cc) {
+          const TileGrid::Index* near = grid.indexAt(cc, rr);
+          obstacleTiles += near != nullptr && !near->obstacles.empty();
+        }
+      }
+      if (grid.obstacleTilesNear(c, r) != obstacleTiles) {
+        return "tile" + at + " counts " + std::to_string(grid.obstacleTilesNear(c, r)) +
+               " tiles with obstacles around it, there are " + std::to_string(obstacleTiles);
+      }
       const Objects members = listed(grid.tile(c, r));
       // The members side by side: the list's objects in its order, each
       // with its flags; holes with flags 0; no more than the bound allows.
