@@ -52,6 +52,8 @@ class SlotPool {
   }
   // Slots taken and not yet given back (what a leak check counts).
   size_t inUse() const { return inUse_; }
+  // The heap blocks the pool holds itself: its chunks and the list of them.
+  size_t heapBlocks() const { return chunks_.size() + (chunks_.capacity() > 0 ? 1 : 0); }
   // Hands back a slot that take returned.
   void give(void* p) noexcept {
     --inUse_;

@@ -6,7 +6,8 @@
 //   - when the chain is over, the particles' pool slots in use are back to what
 //     they were before it (no particle outlives its chain);
 //   - at the start of each level (the last one dropped, no message up), the
-//     live heap blocks are exactly what they were at the third cycle's start
+//     live allocations (heap blocks and pool slots handed out, not the pools'
+//     kept chunks) are exactly what they were at the third cycle's start
 //     (a dropped level, a finished chain, a left menu leave nothing behind);
 // and over the run, that peak memory (VmHWM) grows by at most 2 MiB after the
 // flat-from frame. Prints the resident size every 1,000 frames, with the
@@ -25,6 +26,7 @@
 #include "inputmanager.h"
 #include "map.h"
 #include "messages.h"
+#include "objectlist.h"
 #include "rng.h"
 #include "slotpool.h"
 
@@ -32,6 +34,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -47,7 +50,9 @@
 
 // ---------------------------------------------------------------------------
 // Live heap blocks made by operator new, in all and by size. Each block
-// carries its size in a header, so an unsized delete can count it too.
+// carries its size in a header, so an unsized delete can count it too. The
+// aligned forms (a slot pool's chunks) are counted like the others: the
+// header is then as long as the alignment, so the block keeps it.
 
 namespace {
 
@@ -57,19 +62,23 @@ std::atomic<long> liveBlocks{0};
 std::atomic<long> liveBytes{0};
 std::array<std::atomic<long>, kSizes> liveBySize{};
 
-void* allocate(size_t n) {
-  void* p = std::malloc(n + kHeader);
+size_t headerFor(std::align_val_t align) { return std::max(kHeader, static_cast<size_t>(align)); }
+
+void* allocate(size_t n, std::align_val_t align = std::align_val_t{kHeader}) {
+  const size_t header = headerFor(align);
+  void* p = header == kHeader ? std::malloc(n + kHeader)
+                              : std::aligned_alloc(header, (n + header + header - 1) / header * header);
   if (!p) throw std::bad_alloc();
   *static_cast<size_t*>(p) = n;
   liveBlocks.fetch_add(1, std::memory_order_relaxed);
   liveBytes.fetch_add(static_cast<long>(n), std::memory_order_relaxed);
   if (n < kSizes) liveBySize[n].fetch_add(1, std::memory_order_relaxed);
-  return static_cast<char*>(p) + kHeader;
+  return static_cast<char*>(p) + header;
 }
 
-void release(void* q) noexcept {
+void release(void* q, std::align_val_t align = std::align_val_t{kHeader}) noexcept {
   if (!q) return;
-  void* p = static_cast<char*>(q) - kHeader;
+  void* p = static_cast<char*>(q) - headerFor(align);
   const size_t n = *static_cast<size_t*>(p);
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   liveBytes.fetch_sub(static_cast<long>(n), std::memory_order_relaxed);
@@ -77,30 +86,37 @@ void release(void* q) noexcept {
   std::free(p);
 }
 
+template <class... Args>
+void* allocateOrNull(Args... args) noexcept {
+  try {
+    return allocate(args...);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 void* operator new(size_t n) { return allocate(n); }
 void* operator new[](size_t n) { return allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return allocateOrNull(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return allocateOrNull(n); }
+void* operator new(size_t n, std::align_val_t a) { return allocate(n, a); }
+void* operator new[](size_t n, std::align_val_t a) { return allocate(n, a); }
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateOrNull(n, a); }
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateOrNull(n, a); }
 void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, size_t) noexcept { release(p); }
 void operator delete[](void* p, size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t a) noexcept { release(p, a); }
+void operator delete[](void* p, std::align_val_t a) noexcept { release(p, a); }
+void operator delete(void* p, size_t, std::align_val_t a) noexcept { release(p, a); }
+void operator delete[](void* p, size_t, std::align_val_t a) noexcept { release(p, a); }
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept { release(p, a); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { release(p, a); }
 
 // AddressSanitizer keeps freed memory in quarantine (256 MB by default), and
 // the quarantine filling up reads as growth: with 16 MB it took 60,000
@@ -225,11 +241,25 @@ class Soak {
     ++cycles_;
   }
 
+  // Live allocations: heap blocks, except that the slot pools keep their
+  // chunks for reuse (slotpool.h), so a chunk is no live allocation of its
+  // own (a pool's first chunk for a new size may come in any cycle); the
+  // pools' slots handed out and not given back count instead, one each.
+  static long liveAllocations() {
+    using ParticlePool = SlotPool<sizeof(Particle), alignof(Particle)>;
+    using ElementPool = SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>;
+    const ParticlePool& particles = lastingPool<Particle, ParticlePool>();
+    const ElementPool& elements = lastingPool<ObjectList::Element, ElementPool>();
+    const size_t poolHeap = particles.heapBlocks() + elements.heapBlocks();
+    const size_t poolSlots = particles.inUse() + elements.inUse();
+    return liveBlocks.load() - static_cast<long>(poolHeap) + static_cast<long>(poolSlots);
+  }
+
   // The first two cycles warm the caches (images, sounds, text) and the
   // scratch vectors; from then on the start of a level holds exactly as many
-  // heap blocks every time (their sizes may move as vectors grow).
+  // live allocations every time (their sizes may move as vectors grow).
   void checkBaseline() {
-    const long blocks = liveBlocks.load();
+    const long blocks = liveAllocations();
     if (cycles_ < 3) return;
     if (cycles_ == 3) {
       baseBlocks_ = blocks;
@@ -243,8 +273,8 @@ class Soak {
       if (now != baseBySize_[i]) sizes += " " + std::to_string(i) + " B: " + std::to_string(now - baseBySize_[i]);
     }
     throw std::runtime_error("cycle " + std::to_string(cycles_) + ": " + std::to_string(blocks) +
-                             " heap blocks at the start of the level, " + std::to_string(baseBlocks_) +
-                             " in the third cycle (by size:" + sizes + ")");
+                             " live allocations at the start of the level, " + std::to_string(baseBlocks_) +
+                             " in the third cycle (heap blocks by size:" + sizes + ")");
   }
 
   void run(long frames, long flatFrom) {
@@ -255,7 +285,7 @@ class Soak {
       if (atFlat.peakKb == 0 && frames_ >= flatFrom) atFlat = memory();
     }
     const Memory end = memory();
-    std::fprintf(stderr, "soak: %ld frames, %ld cycles, largest chain %zu particles, heap blocks at a level's start %ld\n",
+    std::fprintf(stderr, "soak: %ld frames, %ld cycles, largest chain %zu particles, live allocations at a level's start %ld\n",
                 frames_, cycles_ - 1, peakParticles_, baseBlocks_);
     std::fprintf(stderr, "soak: peak resident %ld kB at frame %ld, %ld kB at the end\n", atFlat.peakKb, flatFrom, end.peakKb);
     // Leaks are caught exactly by the block count; this is the coarse net
