@@ -41,7 +41,9 @@ class SlotPool {
     }
     if (chunks_.empty() || used_ == kPerChunk) {
       try {
-        chunks_.push_back(std::make_unique<Chunk>());
+        // Not value-initialised: zeroing would touch every page of a chunk
+        // whose slots are mostly never used (large blocks come few to one).
+        chunks_.push_back(std::unique_ptr<Chunk>(new Chunk));
       } catch (...) {
         --inUse_;
         throw;
