@@ -7,8 +7,9 @@
 // burst or the frame its sparks die costs no trip to the heap per object.
 //
 // Rules:
-//  - A class uses a pool through its own operator new and delete (see
-//    poolNew / poolDelete below); nothing else takes slots.
+//  - A pool has one user: a class through its own operator new and delete
+//    (see poolNew / poolDelete below), or PoolAllocator (poolalloc.h) for
+//    the blocks of one size; nothing else takes slots.
 //  - A slot handed back is reused by the next allocation (last freed first).
 //    Chunks are kept until the pool itself goes, so a steady game allocates
 //    nothing once its largest crowd has been seen.
@@ -19,6 +20,7 @@
 //    with a destructor would already be gone. The process takes the memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -69,7 +71,8 @@ class SlotPool {
     Slot* next;  // while free: the next free slot (not owned)
     alignas(Align) std::byte bytes[Size];
   };
-  static constexpr size_t kPerChunk = 4096;  // ~0.1 to 0.5 MB a chunk for the game's classes
+  // ~0.1 to 0.5 MB a chunk for the game's classes; fewer slots of large sizes.
+  static constexpr size_t kPerChunk = std::clamp<size_t>((size_t{512} << 10) / Size, 1, 4096);
   // On a cache line's start: a 128-byte particle then spans two lines, never
   // three, and a 32-byte element one.
   struct alignas(64) Chunk {

@@ -43,7 +43,7 @@ ObjectList& TileGrid::listOf(const GameObject& object) {
   return rows_[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
 }
 
-std::vector<TileGrid::Member>& TileGrid::membersOf(const GameObject& object) {
+TileGrid::Members& TileGrid::membersOf(const GameObject& object) {
   return members_[static_cast<size_t>(object.tileRow_) * static_cast<size_t>(width_) +
                   static_cast<size_t>(object.tileCol_)];
 }
@@ -82,7 +82,7 @@ void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<Obje
   object.tileCol_ = col;
   object.tileRow_ = row;
   listOf(object).append(std::move(e));
-  std::vector<Member>& members = membersOf(object);
+  Members& members = membersOf(object);
   object.memberSlot_ = static_cast<uint32_t>(members.size());
   members.push_back({&object, object.flags});
   indexAdd(object, indexesFor(object.type, object.flags));
@@ -93,7 +93,7 @@ std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
   ObjectList& list = listOf(object);
   std::unique_ptr<ObjectList::Element> e = list.unlink(object.element_);
   object.element_ = nullptr;
-  std::vector<Member>& members = membersOf(object);
+  Members& members = membersOf(object);
   members[object.memberSlot_] = Member{};
   while (!members.empty() && members.back().object == nullptr) members.pop_back();
   if (members.size() > 2 * static_cast<size_t>(list.count) + 8) {

@@ -60,6 +60,7 @@
 
 #include "gameobject.h"
 #include "objectlist.h"
+#include "poolalloc.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,9 @@ class TileGrid {
     GameObject* object = nullptr;
     int32_t flags = 0;
   };
+  // From pools that outlive the grid: a new map's tiles grow into the blocks
+  // the last one gave back instead of asking the heap at every step.
+  using Members = std::vector<Member, PoolAllocator<Member>>;
   struct Index {
     std::vector<GameObject*> collidable;    // COLLIDABLE, not KILLED; list order
     std::vector<GameObject*> obstacles;     // SOLID or ENEMY_SOLID; list order
@@ -153,7 +157,7 @@ class TileGrid {
     return obstacleTilesNear_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
   }
   // The members of a tile inside the grid, in list order, with holes.
-  const std::vector<Member>& membersAt(int col, int row) const {
+  const Members& membersAt(int col, int row) const {
     return members_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
   }
   // The indexes of a tile inside the grid; null while none was needed.
@@ -188,7 +192,7 @@ class TileGrid {
   void widenReach(const GameObject& object);  // reachChanged's work for a collidable member
   void countObstacleTile(int col, int row, int change);  // a tile's obstacles became (not) empty
   ObjectList& listOf(const GameObject& object);
-  std::vector<Member>& membersOf(const GameObject& object);
+  Members& membersOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
   void attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
   std::unique_ptr<ObjectList::Element> detach(GameObject& object);
@@ -198,7 +202,7 @@ class TileGrid {
   std::vector<Row> rows_;                                            // [row][column]
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::vector<Member>> members_;                         // per tile, row-major
+  std::vector<Members> members_;                                     // per tile, row-major
   std::vector<uint8_t> obstacleTilesNear_;                           // per tile, row-major: at most 9
   std::vector<uint32_t> slots_;                                      // per tile, row-major; 0: no index yet
   std::vector<Index> indexes_;                                       // [slot - 1]

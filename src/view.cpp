@@ -92,7 +92,7 @@ void View::draw() {
     for (int c = firstCol; c <= lastCol; ++c) {
       // The tile's members side by side, with their flags: only the objects
       // shown are read (a hole's flags are 0).
-      const std::vector<TileGrid::Member>& members = map.tiles.membersAt(c, r);
+      const TileGrid::Members& members = map.tiles.membersAt(c, r);
       const size_t n = members.size();
       for (size_t i = 0; i < n; ++i) {
         // The objects lie in no order this walk follows: ask for the ones

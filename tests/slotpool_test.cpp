@@ -1,3 +1,4 @@
+#include "poolalloc.h"
 #include "slotpool.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,51 @@ TEST(SlotPoolTest, ASlotGivenBackWhileTheProgramExitsIsSafe) {
         std::exit(kept->value == 7 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST(PoolAllocatorTest, BlockClassesArePowersOfTwoUpToTheLargest) {
+  struct Case {
+    size_t bytes;
+    size_t cls;
+  };
+  for (const Case c : {Case{1, 0}, Case{16, 0}, Case{17, 1}, Case{32, 1}, Case{33, 2}, Case{4096, 8},
+                       Case{size_t{1} << 20, 16}, Case{(size_t{1} << 20) + 1, poolalloc::kClasses}}) {
+    EXPECT_EQ(poolalloc::classOf(c.bytes), c.cls) << c.bytes << " bytes";
+  }
+}
+
+// What one vector gave back serves the next one's growth: the second grows
+// to the same size without a new chunk, and both give every block back.
+TEST(PoolAllocatorTest, AVectorGrowsIntoBlocksAnotherGaveBack) {
+  using Vec = std::vector<int64_t, PoolAllocator<int64_t>>;
+  const poolalloc::Held start = poolalloc::held();
+  auto grow = [] {
+    Vec v;
+    for (int64_t i = 0; i < 5000; ++i) v.push_back(i * 3);
+    for (int64_t i = 0; i < 5000; ++i) {
+      if (v[static_cast<size_t>(i)] != i * 3) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(grow());
+  const poolalloc::Held afterFirst = poolalloc::held();
+  EXPECT_EQ(afterFirst.inUse, start.inUse);
+  EXPECT_GT(afterFirst.heapBlocks, start.heapBlocks);
+  EXPECT_TRUE(grow());
+  const poolalloc::Held afterSecond = poolalloc::held();
+  EXPECT_EQ(afterSecond.heapBlocks, afterFirst.heapBlocks) << "no new chunk for the same growth";
+  EXPECT_EQ(afterSecond.inUse, start.inUse);
+  {
+    Vec a(10, 1), b(10, 2);
+    EXPECT_EQ(poolalloc::held().inUse, start.inUse + 2);
+    EXPECT_NE(a.data(), b.data());
+  }
+  // Larger than the largest class: the general heap, no pool slot.
+  {
+    Vec huge((size_t{1} << 20) / sizeof(int64_t) + 1, 5);
+    EXPECT_EQ(poolalloc::held().inUse, start.inUse);
+    EXPECT_EQ(huge.back(), 5);
+  }
 }
 
 }  // namespace

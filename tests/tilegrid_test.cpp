@@ -92,7 +92,7 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
       const Objects members = listed(grid.tile(c, r));
       // The members side by side: the list's objects in its order, each
       // with its flags; holes with flags 0; no more than the bound allows.
-      const std::vector<TileGrid::Member>& side = grid.membersAt(c, r);
+      const TileGrid::Members& side = grid.membersAt(c, r);
       Objects sideBySide;
       for (const TileGrid::Member& m : side) {
         if (m.object == nullptr) {

@@ -27,6 +27,7 @@
 #include "map.h"
 #include "messages.h"
 #include "objectlist.h"
+#include "poolalloc.h"
 #include "rng.h"
 #include "slotpool.h"
 
@@ -250,8 +251,9 @@ class Soak {
     using ElementPool = SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>;
     const ParticlePool& particles = lastingPool<Particle, ParticlePool>();
     const ElementPool& elements = lastingPool<ObjectList::Element, ElementPool>();
-    const size_t poolHeap = particles.heapBlocks() + elements.heapBlocks();
-    const size_t poolSlots = particles.inUse() + elements.inUse();
+    const poolalloc::Held blocks = poolalloc::held();
+    const size_t poolHeap = particles.heapBlocks() + elements.heapBlocks() + blocks.heapBlocks;
+    const size_t poolSlots = particles.inUse() + elements.inUse() + blocks.inUse;
     return liveBlocks.load() - static_cast<long>(poolHeap) + static_cast<long>(poolSlots);
   }
 
