@@ -92,6 +92,24 @@ TEST(Sight, TellsTheBallAndEachEnemyStateApartAndFindsThemWithinAPixelOrTwo) {
   EXPECT_FALSE(g.message);
 }
 
+// Enemies are drawn over the ball: with one covering a side of it, the
+// ball is found from its other side, not from the centre of what shows.
+TEST(Sight, FindsTheBallHalfUnderAnEnemyByTheSideThatShows) {
+  const struct {
+    int dx, dy;  // where the enemy lies from the ball
+  } covers[] = {{14, 0}, {-14, 0}, {0, 14}, {0, -14}, {14, 12}};
+  for (const auto& cover : covers) {
+    SCOPED_TRACE(std::to_string(cover.dx) + " " + std::to_string(cover.dy));
+    Canvas c;
+    c.draw("redball.png", 300, 200);
+    c.draw("enemy1_tagged.png", 300 + cover.dx, 200 + cover.dy);
+    const sight::Glance g = sight::read(c.picture());
+    ASSERT_TRUE(g.heroSeen);
+    EXPECT_NEAR(g.heroX, 300.0f, 2.0f);
+    EXPECT_NEAR(g.heroY, 200.0f, 2.0f);
+  }
+}
+
 TEST(Sight, ReadsTheEnergyFromTheBarsRedFill) {
   for (int energy : {500, 321, 1, 0}) {
     SCOPED_TRACE(energy);
