@@ -68,7 +68,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,21 +82,74 @@
 
 namespace {
 
+// One drawing call. The recording runs inside the timed frame (30,000 calls
+// a crowd frame), so a record is kept small and its storage is reserved
+// once: what the frame is charged for it is measured on its own with
+// QB_BENCH_RECORD_COST=1 (see BM_Crowd). The destination and a blit's source
+// rectangle, which rarely change, are records of their own.
 struct DrawOp {
-  enum class Kind { BLIT, IMAGE, FILL } kind = Kind::BLIT;
-  SDL_Surface* src = nullptr;
-  std::optional<SDL_Rect> srcRect;
-  SDL_Surface* dst = nullptr;
-  std::optional<SDL_Rect> dstRect;  // as handed in, before SDL clips it
-  Uint32 color = 0;
+  enum class Kind : uint8_t { IMAGE, BLIT, FILL, TARGET, SOURCE_RECT };
+  Kind kind = Kind::IMAGE;
+  bool hasRect = false;  // a rectangle was handed in (else null)
+  Uint32 color = 0;      // FILL
+  SDL_Surface* surface = nullptr;  // IMAGE, BLIT: the source; TARGET: the destination
+  SDL_Rect rect{};  // IMAGE, BLIT, FILL: the destination's, as handed in, before SDL clips it; SOURCE_RECT: the source's
+};
+static_assert(sizeof(DrawOp) <= 24, "a small record: a crowd frame makes 30,000");
+
+struct Recorder {
+  void clear() {
+    ops.clear();
+    target = nullptr;
+  }
+  void add(DrawOp::Kind kind, SDL_Surface* src, SDL_Surface* dst, const SDL_Rect* r, Uint32 color = 0) {
+    if (dst != target) {
+      push({DrawOp::Kind::TARGET, false, 0, dst, {}});
+      target = dst;
+    }
+    push({kind, r != nullptr, color, src, r != nullptr ? *r : SDL_Rect{}});
+  }
+  void push(const DrawOp& op) {
+    if (ops.size() == ops.capacity()) {
+      gAllocsPaused = true;  // the recorder's own storage is not the game's
+      ops.reserve(std::max<size_t>(ops.capacity() * 2, 1024));
+      gAllocsPaused = false;
+    }
+    ops.push_back(op);
+  }
+  std::vector<DrawOp> ops;
+  SDL_Surface* target = nullptr;  // the destination of the records since the last TARGET
 };
 
 bool gRecording = false;
-std::vector<DrawOp> gOps;
+Recorder gRecorder;
 
-std::optional<SDL_Rect> copyOf(const SDL_Rect* r) {
-  if (r == nullptr) return std::nullopt;
-  return *r;
+// A frame's records made again through the wrappers' own path, into a
+// recorder of their own: the recording's cost, measured apart from the
+// frame (QB_BENCH_RECORD_COST).
+void recordAgain(const std::vector<DrawOp>& ops, Recorder& into) {
+  into.clear();
+  const DrawOp* sourceRect = nullptr;
+  SDL_Surface* dst = nullptr;
+  for (const DrawOp& op : ops) {
+    switch (op.kind) {
+      case DrawOp::Kind::TARGET:
+        dst = op.surface;
+        break;
+      case DrawOp::Kind::SOURCE_RECT:
+        sourceRect = &op;
+        break;
+      case DrawOp::Kind::BLIT:
+        if (sourceRect != nullptr) into.push(*sourceRect);
+        sourceRect = nullptr;
+        into.add(op.kind, op.surface, dst, op.hasRect ? &op.rect : nullptr);
+        break;
+      default:
+        into.add(op.kind, op.surface, dst, op.hasRect ? &op.rect : nullptr, op.color);
+        break;
+    }
+  }
+  benchmark::DoNotOptimize(into.ops.data());
 }
 
 }  // namespace
@@ -109,29 +161,20 @@ int __real_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at);
 
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect) {
   if (gRecording) {
-    gAllocsPaused = true;
-    gOps.push_back({DrawOp::Kind::BLIT, src, copyOf(srcrect), dst, copyOf(dstrect), 0});
-    gAllocsPaused = false;
+    if (srcrect != nullptr) gRecorder.push({DrawOp::Kind::SOURCE_RECT, true, 0, nullptr, *srcrect});
+    gRecorder.add(DrawOp::Kind::BLIT, src, dst, dstrect);
   }
   return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 
 int __wrap_SDL_FillRect(SDL_Surface* dst, SDL_Rect* dstrect, Uint32 color) {
-  if (gRecording) {
-    gAllocsPaused = true;
-    gOps.push_back({DrawOp::Kind::FILL, nullptr, std::nullopt, dst, copyOf(dstrect), color});
-    gAllocsPaused = false;
-  }
+  if (gRecording) gRecorder.add(DrawOp::Kind::FILL, nullptr, dst, dstrect, color);
   return __real_SDL_FillRect(dst, dstrect, color);
 }
 
 // The game's own blend of its sprites (src/blit.h), recorded the same way.
 int __wrap_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
-  if (gRecording) {
-    gAllocsPaused = true;
-    gOps.push_back({DrawOp::Kind::IMAGE, src, std::nullopt, dst, copyOf(at), 0});
-    gAllocsPaused = false;
-  }
+  if (gRecording) gRecorder.add(DrawOp::Kind::IMAGE, src, dst, at);
   return __real_blitImage(src, dst, at);
 }
 }
@@ -139,25 +182,35 @@ int __wrap_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
 namespace {
 
 void replay(const std::vector<DrawOp>& ops) {
+  SDL_Surface* dst = nullptr;
+  const SDL_Rect* srcRect = nullptr;  // a SOURCE_RECT's, for the blit after it
   for (const DrawOp& op : ops) {
-    SDL_Rect d{};
-    SDL_Rect* dp = nullptr;
-    if (op.dstRect) {
-      d = *op.dstRect;
-      dp = &d;
-    }
-    if (op.kind == DrawOp::Kind::FILL) {
-      __real_SDL_FillRect(op.dst, dp, op.color);
-    } else if (op.kind == DrawOp::Kind::IMAGE) {
-      __real_blitImage(op.src, op.dst, dp);
-    } else {
-      SDL_Rect s{};
-      SDL_Rect* sp = nullptr;
-      if (op.srcRect) {
-        s = *op.srcRect;
-        sp = &s;
+    SDL_Rect d = op.rect;
+    SDL_Rect* dp = op.hasRect ? &d : nullptr;
+    switch (op.kind) {
+      case DrawOp::Kind::TARGET:
+        dst = op.surface;
+        break;
+      case DrawOp::Kind::SOURCE_RECT:
+        srcRect = &op.rect;
+        break;
+      case DrawOp::Kind::FILL:
+        __real_SDL_FillRect(dst, dp, op.color);
+        break;
+      case DrawOp::Kind::IMAGE:
+        __real_blitImage(op.surface, dst, dp);
+        break;
+      case DrawOp::Kind::BLIT: {
+        SDL_Rect s{};
+        SDL_Rect* sp = nullptr;
+        if (srcRect != nullptr) {
+          s = *srcRect;
+          sp = &s;
+          srcRect = nullptr;
+        }
+        __real_SDL_UpperBlit(op.surface, sp, dst, dp);
+        break;
       }
-      __real_SDL_UpperBlit(op.src, sp, op.dst, dp);
     }
   }
 }
@@ -229,6 +282,11 @@ struct TimedObjects : GameObjectManager {
 
 struct Bench {
   Bench() : headless(findDataDir()) {
+    // The largest frame's records (a crowd's 30,000 sparks) without growing
+    // inside a timed frame.
+    gAllocsPaused = true;
+    gRecorder.ops.reserve(1 << 16);
+    gAllocsPaused = false;
     headless.objects.reset();  // the timed pass in its place
     auto timed = std::make_unique<TimedObjects>();
     objects = timed.get();
@@ -323,7 +381,7 @@ void BM_Frame(benchmark::State& state) {
       }
       ++inBuild;
       const size_t alive = crowdscene::liveParticles();
-      gOps.clear();
+      gRecorder.clear();
       gRecording = true;
       const uint64_t a0 = gAllocs.load();
       const auto t0 = SteadyClock::now();
@@ -333,7 +391,7 @@ void BM_Frame(benchmark::State& state) {
       gRecording = false;
 
       const auto t1 = SteadyClock::now();
-      replay(gOps);
+      replay(gRecorder.ops);
       SDL_Flip(b.headless.screen->surface);
       const double floorSeconds = since(t1);
 
@@ -425,28 +483,45 @@ void blitLine() {
 // worst frame with its floor:
 //   R particles=30000 layout=crowd p50=.. p99=.. worst_frame_us=.. worst_floor_us=..
 // QB_CROWD_TRACE=1 prints every frame's time and floor as well.
+// QB_BENCH_RECORD_COST=1 also makes each frame's records again after its
+// floor, timed on their own (recordAgain), and prints the records a frame
+// and what making them costs:
+//   RECORD layout=crowd ops_p50=.. record_us_p50=.. record_us_p99=..
+// R is measured as without it (the extra work lies between frames).
 void BM_Crowd(benchmark::State& state) {
   constexpr int kEnemies = 300;
   Bench& b = bench();
   int scenes = 3;
   if (const char* v = std::getenv("QB_BENCH_CROWDS")) scenes = std::max(1, std::atoi(v));
-  std::vector<double> frame, floor;
+  const char* costVar = std::getenv("QB_BENCH_RECORD_COST");
+  const bool measureRecording = costVar != nullptr && std::strcmp(costVar, "0") != 0;
+  const char* traceVar = std::getenv("QB_CROWD_TRACE");
+  const bool trace = traceVar != nullptr && std::strcmp(traceVar, "0") != 0;
+  Recorder again;
+  again.ops.reserve(gRecorder.ops.capacity());
+  std::vector<double> frame, floor, ops, record;
   size_t peak = 0;
   double worstFrame = 0, worstFloor = 0;
   for (auto _ : state) {
     for (int scene = 0; scene < scenes; ++scene) {
       build(b, kEnemies * 100, Layout::STACKED, 0);
       for (int n = 0; n < 200; ++n) {
-        gOps.clear();
+        gRecorder.clear();
         gRecording = true;
         const auto t0 = SteadyClock::now();
         b.pass();
         const double frameSeconds = since(t0);
         gRecording = false;
         const auto t1 = SteadyClock::now();
-        replay(gOps);
+        replay(gRecorder.ops);
         SDL_Flip(b.headless.screen->surface);
         const double floorSeconds = since(t1);
+        if (measureRecording) {
+          const auto t2 = SteadyClock::now();
+          recordAgain(gRecorder.ops, again);
+          record.push_back(since(t2));
+          ops.push_back(static_cast<double>(gRecorder.ops.size()));
+        }
         frame.push_back(frameSeconds);
         floor.push_back(floorSeconds);
         if (frameSeconds > worstFrame) {
@@ -455,7 +530,7 @@ void BM_Crowd(benchmark::State& state) {
         }
         const size_t alive = crowdscene::liveParticles();
         peak = std::max(peak, alive);
-        if (std::getenv("QB_CROWD_TRACE")) std::printf("frame %d alive %zu frame_us %.0f floor_us %.0f\n", n, alive, frameSeconds * 1e6, floorSeconds * 1e6);
+        if (trace) std::printf("frame %d alive %zu frame_us %.0f floor_us %.0f\n", n, alive, frameSeconds * 1e6, floorSeconds * 1e6);
         if (n > 0 && alive == 0) break;
       }
     }
@@ -469,6 +544,11 @@ void BM_Crowd(benchmark::State& state) {
       "frame_us_p50=%.0f floor_us_p50=%.0f frame_us_p99=%.0f floor_us_p99=%.0f\n",
       peak, f.p50 / fl.p50, f.p99 / fl.p99, worstFrame * 1e6, worstFloor * 1e6, frame.size(), f.p50 * 1e6,
       fl.p50 * 1e6, f.p99 * 1e6, fl.p99 * 1e6);
+  if (measureRecording) {
+    const Percentiles r = percentiles(record);
+    std::printf("RECORD layout=crowd ops_p50=%.0f record_us_p50=%.0f record_us_p99=%.0f\n", percentiles(ops).p50,
+                r.p50 * 1e6, r.p99 * 1e6);
+  }
   std::fflush(stdout);
 }
 

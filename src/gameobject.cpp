@@ -15,6 +15,13 @@ GameObject::GameObject(float x, float y, std::string_view imageName) : x(x), y(y
   if (Map::instance != nullptr) Map::instance->addObject(*this);
 }
 
+GameObject::GameObject(float x, float y, const Start& start)
+    : x(x), y(y), texture(start.image), type(start.type), drawPriority(start.drawPriority) {
+  setFlags(start.flags);  // not filed yet: nobody to tell
+  setBoxFromTexture();
+  if (Map::instance != nullptr) Map::instance->addObject(*this);
+}
+
 GameObject::~GameObject() {
   // The view must never follow an object that is gone.
   if (View::instance->target == this) View::instance->target = nullptr;

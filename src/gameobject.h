@@ -108,6 +108,20 @@ class GameObject {
   DrawPriority drawPriority = DrawPriority::LOWEST;
   FlagBits flags{this};
 
+ protected:
+  // An object set up in full before the map files it: its image already
+  // looked up (null: none, the default box), its kind, bits and layer. The
+  // map then files it once, in its final state, instead of filing it bare
+  // and hearing of every bit its constructors set: the same object, in the
+  // same place of the same tile. For the kinds made thousands a frame.
+  struct Start {
+    SDL_Surface* image = nullptr;
+    Type type = Type::ENEMY;
+    int32_t flags = 0;
+    DrawPriority drawPriority = DrawPriority::LOWEST;
+  };
+  GameObject(float x, float y, const Start& start);
+
  private:
   friend class Map;
   friend class TileGrid;
@@ -121,4 +135,5 @@ class GameObject {
   int32_t tileCol_ = 0;
   int32_t tileRow_ = 0;
   bool sweepQueued_ = false;  // in the map's queue of the killed
+  uint32_t memberSlot_ = 0;   // its entry in its tile's members (TileGrid)
 };

@@ -11,7 +11,7 @@ GameObjectManager* GameObjectManager::instance = nullptr;
 
 namespace {
 
-constexpr size_t kAhead = 4;  // objects fetched ahead of the update loop
+constexpr size_t kAhead = 12;  // objects fetched ahead of the update loop
 
 }  // namespace
 

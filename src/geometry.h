@@ -4,6 +4,7 @@
 // tiles, and the view keeps its target at the window's centre (320, 240).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 inline constexpr int kTileSize = 32;
@@ -22,9 +23,9 @@ inline constexpr int kTilesDown = kWindowHeight / kTileSize;   // 15
 // result into their grid.
 inline int tileOf(float v) {
   const float q = v / kTilePixels;
-  if (!(q > -1.0e9f)) return -1000000000;
-  if (q > 1.0e9f) return 1000000000;
-  return static_cast<int>(q);
+  // Without branches (every move asks a dozen times): std::max(a, b) gives a
+  // unless a < b, so a NaN q gives the lower end; both ends are exact floats.
+  return static_cast<int>(std::min(1.0e9f, std::max(-1.0e9f, q)));
 }
 
 // A coordinate of SDL's signed 16-bit rectangles: truncated toward zero, and

@@ -230,7 +230,10 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   const int nr = rowOf(object.y);
   const int oc = columnOf(oldX);
   const int orow = rowOf(oldY);
-  if (tiles.tile(oc, orow).count == 0) {
+  // Filed here, in the old position's tile: that list holds it, so it is not
+  // empty, and the list itself need not be read.
+  const bool filedThere = object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow;
+  if (!filedThere && tiles.tile(oc, orow).count == 0) {
     std::printf("bug obj=%s x=%f y=%f, xo=%d yo=%d, xn=%d yn=%d\n", object.className(),
                 static_cast<double>(object.x), static_cast<double>(object.y), oc, orow, nc, nr);
     flushLine();
@@ -269,12 +272,12 @@ void Map::collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, i
   lastCol = std::min(lastCol, width - 1);
   lastRow = std::min(lastRow, height - 1);
   for (int r = firstRow; r <= lastRow; ++r) {
-    const TileGrid::Row& row = tiles[static_cast<size_t>(r)];
     for (int c = firstCol; c <= lastCol; ++c) {
-      // The elements' copies of the flags: the objects themselves are not read.
-      row[static_cast<size_t>(c)].forEachElement([&](const ObjectList::Element& e) {
-        if ((e.flags & mask) != 0) out.push_back(e.object);
-      });
+      // The members' copies of the flags, side by side: neither the list's
+      // elements nor the objects are read. A hole's flags are 0.
+      for (const TileGrid::Member& m : tiles.membersAt(c, r)) {
+        if ((m.flags & mask) != 0) out.push_back(m.object);
+      }
     }
   }
 }
@@ -306,16 +309,17 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   // objects reach from their positions (a pixel to spare for rounding).
   const TileGrid::Reach& extent = tiles.extent(spark);
   if (!(extent.left <= extent.right)) return;  // nothing collidable yet
-  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
-  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
   const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
   const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
   if (spark) {
-    // Most sparks of a crowd are rows away from every enemy and the hero.
+    // Most sparks of a crowd are rows away from every enemy and the hero:
+    // told by the rows alone, before any column is worked out.
     bool near = false;
     for (int r = firstRow; r <= lastRow && !near; ++r) near = tiles.sparkTargetsInRow(r) != 0;
     if (!near) return;
   }
+  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
+  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
   // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
   // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {
@@ -347,26 +351,38 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
   const int firstRow = std::max(tileOf(sweptTop), 0);
   const int lastRow = std::min(tileOf(sweptBottom), height - 1);
 
-  obstacles_.clear();
   // A mask of obstacle bits only (every mover's) needs only the obstacle
   // indexes; any other mask walks the whole tiles.
   const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
-  for (int c = firstCol; c <= lastCol; ++c) {
-    for (int r = firstRow; r <= lastRow; ++r) {
-      if (indexed) {
-        if (const TileGrid::Index* index = tiles.indexAt(c, r)) {
-          for (GameObject* o : index->obstacles) {
-            if ((o->flags & mask) != 0) obstacles_.push_back(o);
-          }
+  // A move within the 3 x 3 tiles around its first tile (nearly every move
+  // of a crowd) where none has obstacles meets nothing: no walk at all.
+  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
+      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
+    return;
+  }
+  obstacles_.clear();
+  if (indexed) {
+    for (int c = firstCol; c <= lastCol; ++c) {
+      for (int r = firstRow; r <= lastRow; ++r) {
+        const TileGrid::Index* index = tiles.indexAt(c, r);
+        if (index == nullptr) continue;
+        for (GameObject* o : index->obstacles) {
+          if ((o->flags & mask) != 0) obstacles_.push_back(o);
         }
-        continue;
       }
-      tiles.tile(c, r).forEach([&](GameObject* o) {
-        if ((o->flags & mask) != 0) obstacles_.push_back(o);
-        return 0;
-      });
+    }
+  } else {
+    for (int c = firstCol; c <= lastCol; ++c) {
+      for (int r = firstRow; r <= lastRow; ++r) {
+        tiles.tile(c, r).forEach([&](GameObject* o) {
+          if ((o->flags & mask) != 0) obstacles_.push_back(o);
+          return 0;
+        });
+      }
     }
   }
+  // In open space (most moves of a crowd) there is nothing to stop at.
+  if (obstacles_.empty()) return;
 
   // Vertical pass, against the box's columns before the move.
   for (const GameObject* o : obstacles_) {

@@ -25,9 +25,6 @@ struct ObjectList {
     std::unique_ptr<Element> next;  // null at the tail
     Element* prev = nullptr;        // null at the head
     GameObject* object = nullptr;   // not owned
-    // The object's flags, for walks by flag that need not read the object;
-    // kept by the grid that files it (zero in a list of its own).
-    int32_t flags = 0;
   };
 
   ObjectList() = default;

@@ -33,19 +33,28 @@ class SlotPool {
 
   // A slot of Size bytes aligned to Align; throws std::bad_alloc like new.
   void* take() {
+    ++inUse_;
     if (free_ != nullptr) {
       Slot* s = free_;
       free_ = s->next;
       return s;
     }
     if (chunks_.empty() || used_ == kPerChunk) {
-      chunks_.push_back(std::make_unique<Chunk>());
+      try {
+        chunks_.push_back(std::make_unique<Chunk>());
+      } catch (...) {
+        --inUse_;
+        throw;
+      }
       used_ = 0;
     }
     return &chunks_.back()->slots[used_++];
   }
+  // Slots taken and not yet given back (what a leak check counts).
+  size_t inUse() const { return inUse_; }
   // Hands back a slot that take returned.
   void give(void* p) noexcept {
+    --inUse_;
     Slot* s = static_cast<Slot*>(p);
     s->next = free_;
     free_ = s;
@@ -66,6 +75,7 @@ class SlotPool {
   std::vector<std::unique_ptr<Chunk>> chunks_;  // own every slot
   size_t used_ = 0;                              // slots of the last chunk handed out so far
   Slot* free_ = nullptr;                         // handed back, most recent first
+  size_t inUse_ = 0;                             // taken, not given back
 };
 
 // For a class T's operator new / delete: T's own size from pool, anything

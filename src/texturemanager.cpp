@@ -56,6 +56,7 @@ TextureManager::TextureManager(std::string dataDir, std::function<int()> ttfInit
 }
 
 TextureManager::~TextureManager() {
+  tables_.clear();
   textOrder_.clear();
   textTextures.clear();
   textures.clear();
@@ -74,6 +75,24 @@ SDL_Surface* TextureManager::getTexture(std::string_view name) {
     it = textures.emplace(name, std::move(loaded)).first;
   }
   return it->second.get();
+}
+
+SDL_Surface* TextureManager::tableTexture(const ImageTable& table, size_t i) {
+  TableAnswers* t = nullptr;
+  for (TableAnswers& known : tables_) {
+    if (known.names == table.names && known.size == table.size) {
+      t = &known;
+      break;
+    }
+  }
+  if (t == nullptr) t = &tables_.emplace_back(TableAnswers{table.names, table.size, std::vector<Answer>(table.size)});
+  Answer& a = t->answers[i];
+  if (!a.known) {
+    // Images are never unloaded while the manager lives, so the answer holds.
+    a.image = getTexture(table.names[i]);
+    a.known = true;
+  }
+  return a.image;
 }
 
 std::string_view TextureManager::nameOf(const SDL_Surface* image) const {

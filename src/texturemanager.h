@@ -3,7 +3,8 @@
 // rendered in the game's one TrueType font with a short-lived cache.
 //
 // Ownership: the manager owns every image it hands out; callers keep the raw
-// pointer and never free it. Text images are shared: the cache holds one
+// pointer and never free it. An image, once loaded, stays (under its name, in
+// `textures`) until the manager goes: tableTexture's answers rely on it. Text images are shared: the cache holds one
 // reference and a caller that keeps a text image (an on-screen message) holds
 // another, so an evicted text image is released only when its last holder
 // lets it go.
@@ -12,12 +13,14 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_ttf.h>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class TextureManager {
  public:
@@ -47,6 +50,18 @@ class TextureManager {
   // opaque image is kept in the window's pixel format when there is a window.
   // Takes a view so a cache hit costs no allocation (particles ask every frame).
   virtual SDL_Surface* getTexture(std::string_view name);
+  // A caller's fixed table of image names, asked for by position many times
+  // a frame (every spark of a burst): `names` must be a constant array that
+  // lives as long as the program, since the manager knows it by its address.
+  struct ImageTable {
+    const char* const* names;
+    size_t size;
+  };
+  // As getTexture(table.names[i]) (i < table.size), on first request of the
+  // entry; later requests are answered from this manager's own copy of that
+  // answer without hashing the name. The copies go with the manager, like
+  // the images they point to, so no answer outlives its image.
+  SDL_Surface* tableTexture(const ImageTable& table, size_t i);
   // The name an image was loaded under; empty for one the manager did not
   // load (text, or null). A walk over the cache: for state fingerprints, not
   // for every frame of play.
@@ -70,4 +85,15 @@ class TextureManager {
   // The keys of textTextures, oldest first (game time only grows, so the
   // front is the stalest): a miss looks at the front alone, not the cache.
   std::deque<std::string> textOrder_;
+  // tableTexture's answers by table (a game asks from one or two).
+  struct Answer {
+    SDL_Surface* image = nullptr;
+    bool known = false;  // asked already (image may be null: failed to load)
+  };
+  struct TableAnswers {
+    const char* const* names;
+    size_t size;
+    std::vector<Answer> answers;
+  };
+  std::vector<TableAnswers> tables_;
 };

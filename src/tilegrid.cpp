@@ -12,12 +12,16 @@ void TileGrid::reset(int width, int height) {
   rows_.resize(static_cast<size_t>(height_));
   for (Row& row : rows_) row.resize(static_cast<size_t>(width_));
   slots_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  members_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  obstacleTilesNear_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
   sparkRows_.assign(static_cast<size_t>(height_), 0);
 }
 
 void TileGrid::clear() {
   forEachObject([](GameObject* o) { o->element_ = nullptr; });
   rows_.clear();
+  members_.clear();
+  obstacleTilesNear_.clear();
   slots_.clear();
   sparkRows_.clear();
   indexes_.clear();
@@ -35,6 +39,11 @@ int32_t TileGrid::indexesFor(GameObject::Type type, int32_t flags) {
 
 ObjectList& TileGrid::listOf(const GameObject& object) {
   return rows_[static_cast<size_t>(object.tileRow_)][static_cast<size_t>(object.tileCol_)];
+}
+
+std::vector<TileGrid::Member>& TileGrid::membersOf(const GameObject& object) {
+  return members_[static_cast<size_t>(object.tileRow_) * static_cast<size_t>(width_) +
+                  static_cast<size_t>(object.tileCol_)];
 }
 
 TileGrid::Index& TileGrid::indexFor(int col, int row) {
@@ -67,30 +76,46 @@ void TileGrid::move(GameObject& object, int col, int row) { attach(object, col, 
 
 void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
   e->object = &object;
-  e->flags = object.flags;
   object.element_ = e.get();
   object.tileCol_ = col;
   object.tileRow_ = row;
   listOf(object).append(std::move(e));
+  std::vector<Member>& members = membersOf(object);
+  object.memberSlot_ = static_cast<uint32_t>(members.size());
+  members.push_back({&object, object.flags});
   indexAdd(object, indexesFor(object.type, object.flags));
 }
 
 std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
   indexRemove(object, indexesFor(object.type, object.flags));
-  std::unique_ptr<ObjectList::Element> e = listOf(object).unlink(object.element_);
+  ObjectList& list = listOf(object);
+  std::unique_ptr<ObjectList::Element> e = list.unlink(object.element_);
   object.element_ = nullptr;
+  std::vector<Member>& members = membersOf(object);
+  members[object.memberSlot_] = Member{};
+  while (!members.empty() && members.back().object == nullptr) members.pop_back();
+  if (members.size() > 2 * static_cast<size_t>(list.count) + 8) {
+    // Squeezed in order; the members that move learn their new entry.
+    size_t kept = 0;
+    for (const Member& m : members) {
+      if (m.object == nullptr) continue;
+      m.object->memberSlot_ = static_cast<uint32_t>(kept);
+      members[kept++] = m;
+    }
+    members.resize(kept);
+  }
   return e;
 }
 
 void TileGrid::flagsChanged(GameObject& object, int32_t oldFlags) {
   const int32_t was = indexesFor(object.type, oldFlags);
   const int32_t is = indexesFor(object.type, object.flags);
-  object.element_->flags = object.flags;
+  membersOf(object)[object.memberSlot_].flags = object.flags;
   indexRemove(object, was & ~is);
   indexAdd(object, is & ~was);
 }
 
-void TileGrid::reachChanged(const GameObject& object) {
+void TileGrid::widenReach(const GameObject& object) {
   const int32_t which = indexesFor(object.type, object.flags);
   if ((which & kCollidable) == 0) return;
   Index& index = indexFor(object.tileCol_, object.tileRow_);
@@ -122,6 +147,7 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
     if ((which & bit) == 0) continue;
     std::vector<GameObject*>& v = members(index, bit);
     if (bit == kSparkTargets) ++sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (bit == kObstacles && v.empty()) countObstacleTile(object.tileCol_, object.tileRow_, 1);
     if (list.tail == object.element_) {
       v.push_back(&object);  // the last of its tile: the usual case (just filed)
       continue;
@@ -135,6 +161,15 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
   }
 }
 
+void TileGrid::countObstacleTile(int col, int row, int change) {
+  for (int r = std::max(row - 1, 0); r <= std::min(row + 1, height_ - 1); ++r) {
+    for (int c = std::max(col - 1, 0); c <= std::min(col + 1, width_ - 1); ++c) {
+      uint8_t& near = obstacleTilesNear_[static_cast<size_t>(r) * static_cast<size_t>(width_) + static_cast<size_t>(c)];
+      near = static_cast<uint8_t>(near + change);
+    }
+  }
+}
+
 void TileGrid::indexRemove(GameObject& object, int32_t which) {
   if (which == 0) return;
   Index& index = indexFor(object.tileCol_, object.tileRow_);
@@ -145,6 +180,7 @@ void TileGrid::indexRemove(GameObject& object, int32_t which) {
     if (it == v.end()) continue;
     v.erase(it);  // keeps the order of the rest
     if (bit == kSparkTargets) --sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (bit == kObstacles && v.empty()) countObstacleTile(object.tileCol_, object.tileRow_, -1);
   }
   if ((which & (kCollidable | kSparkTargets)) != 0) remeasure(index);
 }

@@ -17,6 +17,12 @@
 //               hero alone, so a particle pairs only with these: a burst's
 //               fragments lie on one spot, and every spark around would
 //               otherwise test them all.
+// And, for every tile, its members side by side (membersAt): what the walks
+// by flag (the registry's and the view's) read instead of chasing the list's
+// elements, which lie in the order objects arrived, scattered in memory.
+// Per tile, how many tiles of its 3 x 3 block (itself and its neighbours
+// inside the grid) have obstacles: a move that sweeps only that block, as
+// nearly every move of a crowd does, has none to look for when it is 0.
 // Beside the tiles, the grid keeps how far the boxes of its collidable
 // members (and of its spark targets) reach from their positions, at most;
 // the overlap query looks only at the tiles such a box can reach in from.
@@ -24,8 +30,12 @@
 // Invariants, after every call below:
 //  - An object is filed at most once, in the tile its tileCol_, tileRow_
 //    name, through its element_; element_ is null when it is filed nowhere.
-//  - A filed object's element holds a copy of its flags (walks by flag read
-//    the elements alone).
+//  - For every tile, the entries of membersAt that hold an object are the
+//    tile list's objects, in the list's order, each with a copy of its flags
+//    (walks by flag read the entries alone); the others are holes (object
+//    null, flags 0) left by members that went. A tile has at most
+//    2 x count + 8 entries: holes are squeezed out as they pile up. A filed
+//    object's memberSlot_ names its entry.
 //  - For every tile, `collidable`, `obstacles` and `sparkTargets` hold
 //    exactly the members of the tile's list that their rule takes, in the
 //    list's order. An object's type is set before it becomes COLLIDABLE (the
@@ -37,6 +47,8 @@
 //    the last reset; `sparkTargetsInRow` counts the spark targets of a row. It may be wider than they are: it grows
 //    when a member moves or changes its box, and is made exact again only
 //    when a member leaves the index.
+//  - For every tile, obstacleTilesNear counts the tiles of its 3 x 3 block
+//    inside the grid whose `obstacles` is not empty.
 //  - A tile without an index has had no such member yet; an index, once
 //    made, stays (with its capacity) until clear.
 // The grid learns of every change through file, unfile, move, flagsChanged
@@ -63,6 +75,11 @@ class TileGrid {
     float top = std::numeric_limits<float>::infinity();
     float right = -std::numeric_limits<float>::infinity();
     float bottom = -std::numeric_limits<float>::infinity();
+  };
+  // A tile's member as the walks read it; a hole has no object and flags 0.
+  struct Member {
+    GameObject* object = nullptr;
+    int32_t flags = 0;
   };
   struct Index {
     std::vector<GameObject*> collidable;    // COLLIDABLE, not KILLED; list order
@@ -126,6 +143,15 @@ class TileGrid {
       }
     }
   }
+  // How many tiles within one column and row of a tile (inside the grid),
+  // itself included, have obstacles.
+  uint32_t obstacleTilesNear(int col, int row) const {
+    return obstacleTilesNear_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
+  }
+  // The members of a tile inside the grid, in list order, with holes.
+  const std::vector<Member>& membersAt(int col, int row) const {
+    return members_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
+  }
   // The indexes of a tile inside the grid; null while none was needed.
   const Index* indexAt(int col, int row) const {
     const uint32_t slot = slots_[static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(col)];
@@ -141,7 +167,10 @@ class TileGrid {
   // A filed object's flags changed from oldFlags: its indexes follow.
   void flagsChanged(GameObject& object, int32_t oldFlags);
   // A filed object moved within its tile or changed its box: its tile's reach follows.
-  void reachChanged(const GameObject& object);
+  void reachChanged(const GameObject& object) {
+    // Only collidable members have a reach (a crowd's sparks do not): told here, without a call.
+    if (collidable(object.flags)) widenReach(object);
+  }
 
  private:
   static constexpr int32_t kCollidable = 1;
@@ -152,7 +181,10 @@ class TileGrid {
   static void remeasure(Index& index);
   static std::vector<GameObject*>& members(Index& index, int32_t bit);
   void widenExtents(const GameObject& object, int32_t which);
+  void widenReach(const GameObject& object);  // reachChanged's work for a collidable member
+  void countObstacleTile(int col, int row, int change);  // a tile's obstacles became (not) empty
   ObjectList& listOf(const GameObject& object);
+  std::vector<Member>& membersOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
   void attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
   std::unique_ptr<ObjectList::Element> detach(GameObject& object);
@@ -162,6 +194,8 @@ class TileGrid {
   std::vector<Row> rows_;                                            // [row][column]
   int width_ = 0;
   int height_ = 0;
+  std::vector<std::vector<Member>> members_;                         // per tile, row-major
+  std::vector<uint8_t> obstacleTilesNear_;                           // per tile, row-major: at most 9
   std::vector<uint32_t> slots_;                                      // per tile, row-major; 0: no index yet
   std::vector<Index> indexes_;                                       // [slot - 1]
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled elements

@@ -16,6 +16,7 @@ constexpr float kGlide = 0.99f;          // share of the distance left after one
 constexpr float kStep = 1.0f / 300.0f;   // frame time per step
 constexpr float kLast = 1.0f / 600.0f;   // less than this left: no more steps
 constexpr int kLayers = 5;  // View::layers_ holds as many
+constexpr size_t kAhead = 8;  // members whose objects are fetched ahead of the walk
 
 int layerOf(const GameObject& o) {
   return std::clamp(static_cast<int>(o.drawPriority), 0, kLayers - 1);
@@ -89,12 +90,21 @@ void View::draw() {
   for (auto& layer : layers_) layer.clear();
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
-      map.tiles.tile(c, r).forEach([&](GameObject* o) {
+      // The tile's members side by side, with their flags: only the objects
+      // shown are read (a hole's flags are 0).
+      const std::vector<TileGrid::Member>& members = map.tiles.membersAt(c, r);
+      const size_t n = members.size();
+      for (size_t i = 0; i < n; ++i) {
+        // The objects lie in no order this walk follows: ask for the ones
+        // a few entries on while this one is read.
+        if (i + kAhead < n) __builtin_prefetch(members[i + kAhead].object);
+        const TileGrid::Member& m = members[i];
         // A killed object waits for the sweep; it is not shown meanwhile.
-        if (o->flags == 0 || o->texture == nullptr || o->has(GameObject::KILLED)) return 0;
-        layers_[layerOf(*o)].push_back({o->texture, windowCoordinate(o->x, x), windowCoordinate(o->y, y)});
-        return 0;
-      });
+        if (m.flags == 0 || (m.flags & GameObject::KILLED) != 0) continue;
+        const GameObject& o = *m.object;
+        if (o.texture == nullptr) continue;
+        layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
+      }
     }
   }
   SDL_Surface* screen = Screen::instance->surface;

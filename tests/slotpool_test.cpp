@@ -45,17 +45,21 @@ void checkPool() {
     seen.insert(at);
     taken.push_back(p);
   }
+  EXPECT_EQ(pool.inUse(), kMany);
   // Slots handed back are reused, last freed first, before any new one.
   pool.give(taken[5]);
   pool.give(taken[7]);
+  EXPECT_EQ(pool.inUse(), kMany - 2);
   EXPECT_EQ(pool.take(), taken[7]);
   EXPECT_EQ(pool.take(), taken[5]);
   void* fresh = pool.take();
   EXPECT_EQ(seen.count(reinterpret_cast<std::uintptr_t>(fresh)), 0u);
+  EXPECT_EQ(pool.inUse(), kMany + 1);
   // Every slot is usable memory of the full size (ASan reports otherwise).
   for (void* p : taken) *static_cast<T*>(p) = T{};
   for (void* p : taken) pool.give(p);
   pool.give(fresh);
+  EXPECT_EQ(pool.inUse(), 0u);
 }
 
 TEST(SlotPoolTest, HandsOutDistinctAlignedSlotsAndReusesThoseGivenBack) {

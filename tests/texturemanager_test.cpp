@@ -80,6 +80,53 @@ TEST_F(TextureManagerTest, ANameStartingWithDataIsItsOwnKeyAndGetsThePrefixAgain
   EXPECT_EQ(textures.getTexture("data/ball.png"), prefixed);
 }
 
+TEST_F(TextureManagerTest, ATableEntryIsItsNamesImageLoadedOnItsFirstRequestOnly) {
+  copyImage("wall.png", "a.png");
+  copyImage("redball.png", "b.png");
+  static const char* const kNames[] = {"a.png", "missing.png", "b.png"};
+  const TextureManager::ImageTable table{kNames, 3};
+  TextureManager textures(dir.str());
+  SDL_Surface* a = textures.tableTexture(table, 0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(textures.textures.size(), 1u);  // the others wait for their own request
+  EXPECT_EQ(textures.getTexture("a.png"), a);
+  fs::remove(dir.path() / "a.png");  // a second read would now fail
+  EXPECT_EQ(textures.tableTexture(table, 0), a);
+
+  std::string out = captureStdout([&] { EXPECT_EQ(textures.tableTexture(table, 1), nullptr); });
+  EXPECT_EQ(out, "");
+  copyImage("wall.png", "missing.png");  // appears later: the null stays
+  EXPECT_EQ(textures.tableTexture(table, 1), nullptr);
+  EXPECT_EQ(textures.getTexture("missing.png"), nullptr);
+
+  SDL_Surface* b = textures.getTexture("b.png");  // by name first, then by place
+  EXPECT_EQ(textures.tableTexture(table, 2), b);
+  EXPECT_EQ(textures.textures.size(), 3u);
+}
+
+// Tests make and drop managers: a table's answers belong to the manager that
+// gave them. A stale one would be the first manager's freed image (the
+// sanitizer trips on its size) and 32 pixels wide.
+TEST_F(TextureManagerTest, ATableAnswersFromTheManagerAskedNeverFromOneThatIsGone) {
+  copyImage("wall.png", "spark.png");
+  TempDir other;
+  fs::copy_file(fs::path(sourceDataDir()) / kFont, other.path() / kFont);
+  fs::copy_file(fs::path(sourceDataDir()) / "particle_red_16.png", other.path() / "spark.png");
+  static const char* const kNames[] = {"spark.png"};
+  const TextureManager::ImageTable table{kNames, 1};
+  {
+    TextureManager first(dir.str());
+    SDL_Surface* s = first.tableTexture(table, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, 32);
+  }
+  TextureManager second(other.str());
+  SDL_Surface* s = second.tableTexture(table, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 16);
+  EXPECT_EQ(s, second.getTexture("spark.png"));
+}
+
 TEST_F(TextureManagerTest, TextIsWhiteWithPerPixelAlpha) {
   TextureManager textures(dir.str());
   ASSERT_NE(textures.font, nullptr);

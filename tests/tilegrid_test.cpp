@@ -67,15 +67,38 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
     }
     for (int c = 0; c < grid.width(); ++c) {
       const std::string at = " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
-      const Objects members = listed(grid.tile(c, r));
-      std::string stale;
-      grid.tile(c, r).forEachElement([&](const ObjectList::Element& e) {
-        if (stale.empty() && e.flags != static_cast<int32_t>(e.object->flags)) {
-          stale = "element of " + Probe::labelOf(*e.object) + at + " holds flags " + std::to_string(e.flags) +
-                  ", the object has " + std::to_string(static_cast<int32_t>(e.object->flags));
+      uint32_t obstacleTiles = 0;
+      for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, grid.height() - 1); ++rr) {
+        for (int cc = std::max(c - 1, 0); cc <= std::min(c + 1, grid.width() - 1); ++cc) {
+          const TileGrid::Index* near = grid.indexAt(cc, rr);
+          obstacleTiles += near != nullptr && !near->obstacles.empty();
         }
-      });
-      if (!stale.empty()) return stale;
+      }
+      if (grid.obstacleTilesNear(c, r) != obstacleTiles) {
+        return "tile" + at + " counts " + std::to_string(grid.obstacleTilesNear(c, r)) +
+               " tiles with obstacles around it, there are " + std::to_string(obstacleTiles);
+      }
+      const Objects members = listed(grid.tile(c, r));
+      // The members side by side: the list's objects in its order, each
+      // with its flags; holes with flags 0; no more than the bound allows.
+      const std::vector<TileGrid::Member>& side = grid.membersAt(c, r);
+      Objects sideBySide;
+      for (const TileGrid::Member& m : side) {
+        if (m.object == nullptr) {
+          if (m.flags != 0) return "a hole" + at + " holds flags " + std::to_string(m.flags);
+          continue;
+        }
+        sideBySide.push_back(m.object);
+        if (m.flags != static_cast<int32_t>(m.object->flags)) {
+          return "member " + Probe::labelOf(*m.object) + at + " holds flags " + std::to_string(m.flags) +
+                 ", the object has " + std::to_string(static_cast<int32_t>(m.object->flags));
+        }
+      }
+      if (sideBySide != members) return differs("members" + at, sideBySide, members);
+      if (side.size() > 2 * members.size() + 8) {
+        return "members" + at + " has " + std::to_string(side.size()) + " entries for " +
+               std::to_string(members.size()) + " objects";
+      }
       Objects collidable, obstacles, sparkTargets;
       for (GameObject* o : members) {
         if (o->has(F::COLLIDABLE) && !o->has(F::KILLED)) {
@@ -282,8 +305,12 @@ struct Spot {
   int col = -1, row = -1;  // -1: not filed
 };
 
-std::string playRandomly(uint32_t seed, int steps) {
-  constexpr int kW = 5, kH = 4, kObjects = 24;
+struct Board {
+  int width, height, objects;
+};
+
+std::string playRandomly(uint32_t seed, int steps, Board board = {5, 4, 24}) {
+  const int kW = board.width, kH = board.height, kObjects = board.objects;
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
   auto between = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -394,6 +421,16 @@ std::string playRandomly(uint32_t seed, int steps) {
 TEST_F(TileGridTest, RandomChangesKeepEveryIndexInStepWithTheTileLists) {
   for (uint32_t seed : {1u, 2u, 3u, 20u, 1234u}) {
     const std::string difference = playRandomly(seed, 4000);
+    EXPECT_EQ(difference, "") << "first differing query: " << difference;
+    if (!difference.empty()) break;
+  }
+}
+
+// Many objects on few tiles: a tile's members pile up holes as objects come
+// and go, and are squeezed again and again while the others stay filed.
+TEST_F(TileGridTest, CrowdedTilesKeepTheirMembersInStepWhileTheyAreSqueezed) {
+  for (uint32_t seed : {5u, 6u, 77u}) {
+    const std::string difference = playRandomly(seed, 6000, {2, 2, 90});
     EXPECT_EQ(difference, "") << "first differing query: " << difference;
     if (!difference.empty()) break;
   }

@@ -7,13 +7,18 @@
 
 namespace {
 
-// Images by colour (row) and frame (column).
-const char* const kImages[2][4] = {
-    {"particle_green_16.png", "particle_green_16_b.png", "particle_green_16_c.png",
-     "particle_green_16_d.png"},
-    {"particle_red_16.png", "particle_red_16_b.png", "particle_red_16_c.png",
-     "particle_red_16_d.png"},
+// Images by colour (four a row) and frame.
+const char* const kImages[8] = {
+    "particle_green_16.png", "particle_green_16_b.png", "particle_green_16_c.png", "particle_green_16_d.png",
+    "particle_red_16.png",   "particle_red_16_b.png",   "particle_red_16_c.png",   "particle_red_16_d.png",
 };
+constexpr TextureManager::ImageTable kImageTable{kImages, 8};
+
+// A burst asks for 30,000 images in one frame, and every spark again at
+// each change of frame: by place in the table, not by name.
+SDL_Surface* imageOf(int32_t color, int32_t frame) {
+  return TextureManager::instance->tableTexture(kImageTable, static_cast<size_t>(color * 4 + frame));
+}
 
 // The colour comes from the C library's generator (the game's copy of
 // glibc's), which the game never seeds, so the colour sequence is the same in
@@ -38,13 +43,10 @@ void* Particle::operator new(size_t size) { return poolNew<Particle>(particlePoo
 void Particle::operator delete(void* p, size_t size) noexcept { poolDelete<Particle>(particlePool(), p, size); }
 
 Particle::Particle(float x, float y, float vx, float vy, int32_t c)
-    : UpdatedGameObject(x, y, kImages[c][0]) {
+    : UpdatedGameObject(x, y, Start{imageOf(c, 0), Type::PARTICLE, COLLIDES, DrawPriority::PARTICLE}) {
   color = c;
-  type = Type::PARTICLE;
   this->vx = vx;
   this->vy = vy;
-  flags |= COLLIDES;
-  drawPriority = DrawPriority::PARTICLE;
 }
 
 // Nothing: the overlap query counts on it and pairs a particle only with what
@@ -58,7 +60,7 @@ void Particle::update() {
   // One image step per update at most; the last step ends the life.
   if (frame < 3 && age >= lifetime / 4.0f * static_cast<float>(frame + 1)) {
     ++frame;
-    texture = TextureManager::instance->getTexture(kImages[color][frame]);
+    texture = imageOf(color, frame);
   } else if (frame == 3 && age >= lifetime) {
     kill();  // removal waits for the end of the pass; the move below still runs
   }

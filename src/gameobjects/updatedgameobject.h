@@ -22,4 +22,7 @@ class UpdatedGameObject : public GameObject {
 
   float vx = 0;  // px/s
   float vy = 0;  // px/s, y grows downward
+
+ protected:
+  UpdatedGameObject(float x, float y, const Start& start);  // adds UPDATED to start's bits
 };

@@ -1,9 +1,11 @@
 // A player that sees only the screen. It plays the real game in its window
 // (under Xvfb) from the pixels alone: it grabs the window about 20 times a
-// second, reads each picture (sight.h), acts on a picture 150-250 ms old,
-// changes its keys at most every 80 ms, misjudges where things are by a few
-// pixels, and presses the keys through XTest like a keyboard would. It knows
-// the rules a player learns from the README, nothing of the game's insides.
+// second, reads each picture (sight.h), and decides with the autopilot's
+// strategy (strategy.h) as a person would: on a picture a reaction time old,
+// changing its keys only every so often, misjudging where things are by a
+// few pixels (pilot::HumanTraits). It presses the keys through XTest like a
+// keyboard would. It knows the rules a player learns from the README,
+// nothing of the game's insides.
 //
 //   screen_player --origin X Y [--seed N] [--cap SECONDS] [--shots PREFIX]
 //   screen_player --read FILE.ppm [CLASSES.ppm]     (what it sees in a picture)
@@ -16,7 +18,7 @@
 // and, with --shots, keeps PREFIX-start.ppm and PREFIX-busiest.ppm (the
 // picture with the most sparks).
 #include "sight.h"
-#include "tileroute.h"
+#include "strategy.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -39,12 +41,12 @@
 
 namespace {
 
+using pilot::Keys;
+using pilot::Mood;
+using pilot::Point;
 using sight::Look;
 using tiles::Tile;
 
-struct Point {
-  float x, y;
-};
 struct Body {
   float x, y;  // map position (top-left of the image), in the player's own frame
   Look look;
@@ -68,7 +70,7 @@ struct Percept {
 
 // The walls the player has seen, on a grid large enough for any level that
 // fits in memory here (its own frame starts in the middle).
-class Walls {
+class Walls : public pilot::Ground {
  public:
   static constexpr int kSize = 256;
   static constexpr int kOrigin = 128;
@@ -94,18 +96,20 @@ class Walls {
     }
   }
   bool wall(int c, int r) const { return inside(c, r) && votes_[index(c, r)] > 0; }
-  bool seen(int c, int r) const { return inside(c, r) && seen_[index(c, r)] != 0; }
+  bool seen(int c, int r) const override { return inside(c, r) && seen_[index(c, r)] != 0; }
   // Tiles not yet seen may be floor: the player hopes for a way through.
-  bool walkable(int c, int r) const {
+  bool walkable(int c, int r) const override {
     if (c < minC_ - 1 || c > maxC_ + 1 || r < minR_ - 1 || r > maxR_ + 1) return false;
     return !wall(c, r);
   }
   // The search runs over what has been seen and one tile round it.
-  int left() const { return minC_ - 1; }
-  int top() const { return minR_ - 1; }
-  int width() const { return maxC_ - minC_ + 3; }
-  int height() const { return maxR_ - minR_ + 3; }
-  bool any() const { return maxC_ >= minC_; }
+  Area area() const override {
+    if (maxC_ < minC_) return {0, 0, 0, 0};
+    return {minC_ - 1, minR_ - 1, maxC_ - minC_ + 3, maxR_ - minR_ + 3};
+  }
+  Tile tileAt(float x, float y) const override {
+    return {floorDiv(static_cast<int>(x), 32), floorDiv(static_cast<int>(y), 32)};
+  }
 
   static int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -120,265 +124,20 @@ class Walls {
   int minR_ = std::numeric_limits<int>::max(), maxR_ = std::numeric_limits<int>::min();
 };
 
-struct Keys {
-  bool up = false, down = false, left = false, right = false, fire = false;
-  bool operator==(const Keys&) const = default;
-};
+// Its human side: the traits the autopilot's human mode has, but a smaller
+// aim error (its pictures err by a pixel or so of their own). It draws the
+// reaction time and the error anew at each decision, and it neither slips
+// nor looks away.
+pilot::HumanTraits humanTraits() {
+  pilot::HumanTraits h;
+  h.misjudgePx = 3.0f;
+  return h;
+}
+// The energy bar's length when full, in pixels (one a point of energy).
+constexpr float kFullBar = 500.0f;
 
-// The strategy: tag every happy enemy near by in passing, hold the attack on
-// a tagged one until it starts to shake, run from every shaking enemy and
-// fresh burst, fetch the fragments once the sparks are gone, and look round
-// when no enemy is known.
-class Pilot {
- public:
-  explicit Pilot(const Walls& walls) : walls_(walls) {}
-
-  struct View {
-    Point hero;
-    float hvx, hvy;
-    float energy;
-    std::vector<Body> enemies;
-    std::vector<Point> sparks;
-    std::vector<Point> bursts;
-    std::vector<Point> fragments;
-  };
-
-  Keys decide(const View& k) {
-    keys_ = {};
-    if (!(k.energy > 0.0f)) return keys_;
-    hero_ = k.hero;
-    hvx_ = k.hvx;
-    hvy_ = k.hvy;
-    enemies_ = k.enemies;
-    sparks_ = k.sparks;
-    bursts_ = k.bursts;
-    const float hx = hero_.x + 16.0f, hy = hero_.y + 16.0f;
-    const Tile here{Walls::floorDiv(static_cast<int>(hx), 32), Walls::floorDiv(static_cast<int>(hy), 32)};
-
-    // 1. Danger: run to the nearest safe tile, not past the trouble.
-    if (danger(hx, hy)) {
-      const float now = clearance(hx, hy);
-      auto open = [&](Tile t) {
-        const float c = clearance(centre(t.c), centre(t.r));
-        return c > 80.0f || c >= now - 8.0f;
-      };
-      std::vector<Tile> path;
-      if (escaping_ && !danger(centre(escape_.c), centre(escape_.r)) && crowd(escape_) == 0) {
-        path = route(here, [&](Tile t) { return t.c == escape_.c && t.r == escape_.r; }, open);
-      }
-      if (path.empty()) path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) == 0; }, open);
-      if (path.empty()) path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)); }, open);
-      if (path.empty()) {
-        Tile farthest = here;
-        float best = now;
-        route(here, [&](Tile t) {
-          const float c = clearance(centre(t.c), centre(t.r));
-          if (c > best) {
-            best = c;
-            farthest = t;
-          }
-          return false;
-        }, open);
-        path = route(here, [&](Tile t) { return t.c == farthest.c && t.r == farthest.r; }, open);
-      }
-      if (!path.empty()) {
-        escaping_ = true;
-        escape_ = path.back();
-        follow(path, corner(path.back()));
-      }
-      return keys_;
-    }
-    escaping_ = false;
-
-    // 2. Fragments near by, once it is safe to fetch them.
-    if (k.energy < 495.0f && !k.fragments.empty()) {
-      auto tileOf = [](Point p) { return Tile{Walls::floorDiv(static_cast<int>(p.x + 8.0f), 32), Walls::floorDiv(static_cast<int>(p.y + 8.0f), 32)}; };
-      auto at = [&](Tile t) {
-        return crowd(t) == 0 && std::any_of(k.fragments.begin(), k.fragments.end(), [&](Point p) {
-          const Tile f = tileOf(p);
-          return f.c == t.c && f.r == t.r;
-        });
-      };
-      std::vector<Tile> path = route(here, at);
-      if (!path.empty() && path.size() <= kFragmentTiles) {
-        Point goal = corner(path.back());
-        for (Point p : k.fragments) {
-          const Tile f = tileOf(p);
-          if (f.c == path.back().c && f.r == path.back().r) goal = {p.x - 8.0f, p.y - 8.0f};
-        }
-        follow(path, goal);
-        return keys_;
-      }
-    }
-
-    // 3. Enemies: happy ones near by first (in passing), then the tagged ones
-    // are set off, then it goes looking for the rest.
-    bool happyInReach = false;
-    for (const Body& e : enemies_) happyInReach = happyInReach || (e.look == Look::HAPPY && inReach(e));
-    if (happyInReach) keys_.fire = true;
-    struct Phase {
-      Look wanted;
-      size_t within;
-    };
-    const Phase phases[] = {{Look::HAPPY, kTourTiles}, {Look::TAGGED, kAnywhere}, {Look::HAPPY, kAnywhere}};
-    int taggedNow = 0;
-    for (const Body& e : enemies_) taggedNow += e.look == Look::TAGGED ? 1 : 0;
-    for (const Phase& phase : phases) {
-      const bool attack = phase.wanted == Look::TAGGED;
-      if (!attack && phase.within == kTourTiles && taggedNow >= kMostFollowing) continue;
-      std::vector<Body> targets;
-      for (const Body& e : enemies_) {
-        if (e.look == phase.wanted) targets.push_back(e);
-      }
-      if (targets.empty()) continue;
-      if (attack) {
-        int inReachNow = 0, alive = 0;
-        for (const Body& e : enemies_) {
-          inReachNow += (e.look != Look::SHAKING && inReach(e)) ? 1 : 0;
-          alive += e.look != Look::SHAKING ? 1 : 0;
-        }
-        const int affordable = alive > inReachNow ? kMostInReach
-                                                  : std::max(kMostInReach, static_cast<int>((k.energy - 100.0f) / 60.0f));
-        if (inReachNow >= 1 && inReachNow <= affordable) {
-          keys_.fire = true;
-          return keys_;
-        }
-        if (inReachNow > kMostInReach) {
-          std::vector<Tile> path = route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) <= 1; });
-          if (!path.empty()) {
-            follow(path, corner(path.back()));
-            return keys_;
-          }
-        }
-      }
-      const Body* best = nullptr;
-      auto reachTile = [&](Tile t) {
-        if (danger(centre(t.c), centre(t.r))) return false;
-        if (attack && crowd(t) > kMostInReach) return false;
-        for (const Body& e : targets) {
-          const float dx = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.c) - e.x) - 4.0f);
-          const float dy = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.r) - e.y) - 4.0f);
-          if (dx + dy < 61.5f) {
-            best = &e;
-            return true;
-          }
-        }
-        return false;
-      };
-      std::vector<Tile> path = route(here, reachTile);
-      if (path.empty() || path.size() > phase.within + 1) continue;
-      const Tile t = path.back();
-      const float cx = 32.0f * static_cast<float>(t.c), cy = 32.0f * static_cast<float>(t.r);
-      follow(path, {std::clamp(best->x, cx - 6.0f, cx + 6.0f), std::clamp(best->y, cy - 6.0f, cy + 6.0f)});
-      return keys_;
-    }
-
-    // 4. Nothing known to do: look at what has not been seen yet.
-    std::vector<Tile> path = route(here, [&](Tile t) { return !walls_.seen(t.c, t.r); });
-    if (!path.empty()) follow(path, corner(path.back()));
-    return keys_;
-  }
-
- private:
-  static float centre(int i) { return 32.0f * static_cast<float>(i) + 16.0f; }
-  static Point corner(Tile t) { return {32.0f * static_cast<float>(t.c), 32.0f * static_cast<float>(t.r)}; }
-  bool inReach(const Body& e) const { return std::fabs(e.x - hero_.x) + std::fabs(e.y - hero_.y) < 63.9f; }
-
-  int crowd(Tile t) const {
-    int n = 0;
-    for (const Body& e : enemies_) {
-      if (e.look == Look::SHAKING) continue;
-      n += (std::fabs(32.0f * static_cast<float>(t.c) - e.x) + std::fabs(32.0f * static_cast<float>(t.r) - e.y) < 72.0f) ? 1 : 0;
-    }
-    return n;
-  }
-
-  // Distance to the nearest shaking enemy or fresh burst; sparks count from
-  // closer by.
-  float clearance(float px, float py) const {
-    float d = std::numeric_limits<float>::max();
-    for (const Body& e : enemies_) {
-      if (e.look == Look::SHAKING) d = std::min(d, std::hypot(e.x + 16.0f - px, e.y + 16.0f - py));
-    }
-    for (Point b : bursts_) d = std::min(d, std::hypot(b.x + 16.0f - px, b.y + 16.0f - py));
-    for (Point s : sparks_) d = std::min(d, std::hypot(s.x - px, s.y - py) + kSparkMargin);
-    return d;
-  }
-  bool danger(float px, float py) const { return clearance(px, py) < kSafe; }
-
-  template <class Goal, class Open = tiles::AnyTile>
-  std::vector<Tile> route(Tile start, Goal isGoal, Open open = {}) const {
-    if (!walls_.any()) return {};
-    const int l = walls_.left(), t = walls_.top();
-    const Tile s{start.c - l, start.r - t};
-    if (s.c < 0 || s.r < 0 || s.c >= walls_.width() || s.r >= walls_.height()) return {};
-    std::vector<Tile> p = tiles::route(
-        walls_.width(), walls_.height(),
-        [&](int c, int r) { return c >= 0 && r >= 0 && c < walls_.width() && r < walls_.height() && walls_.walkable(c + l, r + t); },
-        s, [&](Tile x) { return isGoal(Tile{x.c + l, x.r + t}); }, [&](Tile x) { return open(Tile{x.c + l, x.r + t}); });
-    for (Tile& x : p) x = {x.c + l, x.r + t};
-    return p;
-  }
-
-  void follow(const std::vector<Tile>& path, Point goal) {
-    if (path.size() == 1) {
-      steerAxis(hvx_, goal.x - hero_.x, keys_.left, keys_.right, kCruise);
-      steerAxis(hvy_, goal.y - hero_.y, keys_.up, keys_.down, kCruise);
-      return;
-    }
-    const float hx = hero_.x + 16.0f, hy = hero_.y + 16.0f;
-    const int dc = path[1].c - path[0].c, dr = path[1].r - path[0].r;
-    size_t end = 1;
-    while (end + 1 < path.size() && path[end + 1].c - path[end].c == dc && path[end + 1].r - path[end].r == dr) ++end;
-    const float ex = centre(path[end].c) - hx, ey = centre(path[end].r) - hy;
-    const float px = centre(path[0].c) - hx, py = centre(path[0].r) - hy;
-    auto aligned = [&](float off, int sc, int sr) {
-      if (std::fabs(off) < 4.0f) return true;
-      const int s = off > 0.0f ? -1 : 1;
-      return std::fabs(off) < 14.0f && walls_.walkable(path[0].c + s * sc, path[0].r + s * sr) &&
-             walls_.walkable(path[1].c + s * sc, path[1].r + s * sr);
-    };
-    if (dc != 0) {
-      steerAxis(hvx_, aligned(py, 0, 1) ? ex : 0.0f, keys_.left, keys_.right, kCruise);
-      steerAxis(hvy_, py, keys_.up, keys_.down, kAlign);
-    } else {
-      steerAxis(hvy_, aligned(px, 1, 0) ? ey : 0.0f, keys_.up, keys_.down, kCruise);
-      steerAxis(hvx_, px, keys_.left, keys_.right, kAlign);
-    }
-  }
-
-  // Bang-bang toward a speed that lets the hero stop at the point; near the
-  // wanted speed no key is held (the ball brakes by itself).
-  static void steerAxis(float v, float error, bool& negative, bool& positive, float top) {
-    const float e = std::fabs(error);
-    float want = std::min({top, 0.7f * std::sqrt(1200.0f * e), 8.0f * e});
-    if (error < 0.0f) want = -want;
-    const float slack = e < 3.0f ? kSlack : 5.0f;
-    negative = want < v - slack;
-    positive = want > v + slack;
-  }
-
-  static constexpr float kSafe = 220.0f;
-  static constexpr float kSparkMargin = 150.0f;  // a spark this much nearer than a burst is as bad
-  static constexpr int kMostInReach = 3;
-  static constexpr size_t kTourTiles = 8;
-  static constexpr int kMostFollowing = 6;
-  static constexpr size_t kFragmentTiles = 12;
-  static constexpr size_t kAnywhere = 100000;
-  static constexpr float kCruise = 260.0f;
-  static constexpr float kAlign = 150.0f;
-  static constexpr float kSlack = 60.0f;
-
-  const Walls& walls_;
-  Keys keys_;
-  Point hero_{};
-  float hvx_ = 0.0f, hvy_ = 0.0f;
-  std::vector<Body> enemies_;
-  std::vector<Point> sparks_;
-  std::vector<Point> bursts_;
-  bool escaping_ = false;
-  Tile escape_{};
-};
+// Reads the screen's looks as the strategy's moods.
+Mood moodOf(Look l) { return l == Look::HAPPY ? Mood::HAPPY : l == Look::TAGGED ? Mood::TAGGED : Mood::SHAKING; }
 
 // The window, as the display shows it.
 class Window_ {
@@ -558,14 +317,6 @@ int readOne(const char* in, const char* out) {
   return 0;
 }
 
-// How the ball moves under the keys, as a player comes to expect it.
-float ahead(float v, bool negative, bool positive, float dt) {
-  const float a = positive ? 600.0f : negative ? -600.0f : 0.0f;
-  if (a != 0.0f) return std::clamp(v + a * dt, -400.0f, 400.0f);
-  const float braked = v + (v < 0.0f ? 1.0f : -1.0f) * 600.0f * dt;
-  return v * braked > 0.0f ? braked : 0.0f;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -606,7 +357,8 @@ int main(int argc, char** argv) {
   Window_ screen(ox, oy);
   Walls walls;
   ViewTracker view;
-  Pilot pilot(walls);
+  const pilot::HumanTraits human = humanTraits();
+  pilot::Strategy pilot(walls, human.slack);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;
@@ -685,8 +437,8 @@ int main(int argc, char** argv) {
               Point at = before.hero;
               const float step = 1.0f / 60.0f;
               for (float s = 0.0f; s < dt; s += step) {
-                p.hvx = ahead(p.hvx, held.left, held.right, step);
-                p.hvy = ahead(p.hvy, held.up, held.down, step);
+                p.hvx = pilot::ahead(p.hvx, held.left, held.right, step);
+                p.hvy = pilot::ahead(p.hvy, held.up, held.down, step);
                 at.x += p.hvx * step;
                 at.y += p.hvy * step;
               }
@@ -734,9 +486,9 @@ int main(int argc, char** argv) {
       }
     }
     if (t >= nextDecision && seen.size() >= 2) {
-      nextDecision = t + uniform(0.080, 0.120);
+      nextDecision = t + uniform(human.decisionMin, human.decisionMax);
       // The newest picture at least a reaction time old.
-      const double reaction = uniform(0.150, 0.250);
+      const double reaction = uniform(human.reactionMin, human.reactionMax);
       size_t i = seen.size() - 1;
       while (i > 0 && t - seen[i].t < reaction) --i;
       const Percept& p = seen[i];
@@ -750,8 +502,9 @@ int main(int argc, char** argv) {
       memory.insert(memory.end(), p.enemies.begin(), p.enemies.end());
       std::erase_if(bursts, [&](const std::pair<Point, double>& b) { return t - b.second > 1.1; });
 
-      Pilot::View k;
+      pilot::Scene k;
       k.energy = static_cast<float>(p.energy);
+      k.maxEnergy = kFullBar;
       // Its own ball: its speed from the pictures before, then ahead by the
       // keys it knows it has pressed since.
       k.hero = p.hero;
@@ -763,20 +516,22 @@ int main(int argc, char** argv) {
         for (const Pressed& q : pressed) {
           if (q.t <= s) at = q.keys;
         }
-        k.hvx = ahead(k.hvx, at.left, at.right, step);
-        k.hvy = ahead(k.hvy, at.up, at.down, step);
+        k.hvx = pilot::ahead(k.hvx, at.left, at.right, step);
+        k.hvy = pilot::ahead(k.hvy, at.up, at.down, step);
         k.hero.x += k.hvx * step;
         k.hero.y += k.hvy * step;
       }
       // A few pixels off in where it sees each thing.
-      for (const Body& b : memory) k.enemies.push_back({b.x + normal(3.0f), b.y + normal(3.0f), b.look});
+      for (const Body& b : memory) {
+        k.enemies.push_back({b.x + normal(human.misjudgePx), b.y + normal(human.misjudgePx), moodOf(b.look)});
+      }
       k.sparks = p.sparks;
       for (const auto& b : bursts) k.bursts.push_back(b.first);
       k.fragments = p.fragments;
       const Keys want = pilot.decide(k);
       if (log != nullptr) {
         int n[3] = {};
-        for (const Body& b : k.enemies) ++n[static_cast<int>(b.look)];
+        for (const pilot::Body& b : k.enemies) ++n[static_cast<int>(b.mood)];
         std::fprintf(log, "%.2f age %.2f e %d hero %.0f %.0f v %.0f %.0f view %d %d happy %d tagged %d shaking %d sparks %zu bursts %zu frags %zu keys %c%c%c%c%c\n",
                      t, t - p.t, p.energy, k.hero.x, k.hero.y, k.hvx, k.hvy, p.vx, p.vy, n[0], n[1], n[2], k.sparks.size(),
                      k.bursts.size(), k.fragments.size(), want.up ? 'U' : '.', want.down ? 'D' : '.', want.left ? 'L' : '.',

@@ -3,7 +3,7 @@
 // runs through a lattice of tagged enemies, and the level is left through the
 // pause menu. Checks, every cycle:
 //   - each chain has at least 600 particles alive at once;
-//   - when the chain is over, the particles' heap blocks are back to what
+//   - when the chain is over, the particles' pool slots in use are back to what
 //     they were before it (no particle outlives its chain);
 //   - at the start of each level (the last one dropped, no message up), the
 //     live heap blocks are exactly what they were at the third cycle's start
@@ -22,11 +22,11 @@
 #include "game.h"
 #include "gameobjects/enemy1.h"
 #include "gameobjects/particle.h"
-#include "gameobjects/powerup.h"
 #include "inputmanager.h"
 #include "map.h"
 #include "messages.h"
 #include "rng.h"
+#include "slotpool.h"
 
 #include <SDL/SDL.h>
 
@@ -193,12 +193,11 @@ class Soak {
     // The new level has replaced the last one and no message is up: the
     // same world as at the start of every cycle.
     checkBaseline();
-    // Blocks of a particle's size, less the power-ups (which are as large).
-    auto particleBlocks = [this] {
-      static_assert(sizeof(Particle) < kSizes);
-      long n = liveBySize[sizeof(Particle)].load();
-      if (sizeof(Powerup) == sizeof(Particle)) n -= static_cast<long>(all<Powerup>().size());
-      return n;
+    // Particles live in a pool of their own (slotpool.h), not in heap
+    // blocks of their size: the slots that pool has handed out and not had
+    // back. It is the very pool Particle's operator new uses.
+    auto particleBlocks = [] {
+      return static_cast<long>(lastingPool<Particle, SlotPool<sizeof(Particle), alignof(Particle)>>().inUse());
     };
     const long before = particleBlocks();
     // The hero's attack, standing in: every enemy tagged, one set off.
