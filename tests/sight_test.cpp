@@ -4,6 +4,7 @@
 // the game controller draws it.
 #include "fixtures.h"
 #include "sight.h"
+#include "tracker.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -158,3 +160,96 @@ TEST(Sight, FindsTheTileGridFromTheWalls) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The tracker (tests/screen/tracker.h) over a few pictures: a pile keeps the
+// count of those that went into it.
+
+// The enemies as the tracker takes them: one picture's reading, with the
+// view at the map's corner (window and map positions are the same here).
+std::vector<sight::Where> follow(sight::Tracker& tracker, const sight::Picture& p, double t,
+                                 sight::Where hero = {100.0f, 400.0f}) {
+  const sight::Glance g = sight::read(p);
+  std::vector<sight::Where> sparks;
+  for (const sight::Spot& s : g.sparks) sparks.push_back({s.x, s.y});
+  return tracker.see(g.enemies, 0.0f, 0.0f, hero, sparks, t);
+}
+
+int counted(const sight::Tracker& tracker, sight::Look look) {
+  int n = 0;
+  for (const sight::Tracked& e : tracker.enemies()) n += e.look == look ? 1 : 0;
+  return n;
+}
+
+// Five tagged ones close in on one spot: drawn on top of each other they
+// show as one enemy's picture, and the tracker still counts five.
+TEST(Tracker, APileOnOneSpotCountsTheFiveThatWentIntoIt) {
+  sight::Tracker tracker;
+  const int from[5][2] = {{300, 100}, {380, 160}, {220, 160}, {260, 240}, {340, 240}};
+  double t = 0.0;
+  for (int step = 0; step <= 10; ++step, t += 0.05) {
+    Canvas c;
+    for (const auto& f : from) {
+      // Straight to (300, 180) in ten pictures.
+      c.draw("enemy1_tagged.png", f[0] + (300 - f[0]) * step / 10, f[1] + (180 - f[1]) * step / 10);
+    }
+    follow(tracker, c.picture(), t, {300.0f, 180.0f});
+  }
+  Canvas last;
+  for (int i = 0; i < 5; ++i) last.draw("enemy1_tagged.png", 300, 180);
+  const sight::Glance g = sight::read(last.picture());
+  ASSERT_EQ(g.enemies.size(), 1u);
+  EXPECT_EQ(g.enemies[0].count, 1);  // what one picture shows
+  follow(tracker, last.picture(), t, {300.0f, 180.0f});
+  EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 5);
+  for (const sight::Tracked& e : tracker.enemies()) {
+    EXPECT_NEAR(e.x, 300.0f, 8.0f);
+    EXPECT_NEAR(e.y, 180.0f, 8.0f);
+  }
+}
+
+// A pile of four that comes apart into two pairs is still four, not four
+// plus what the pairs' areas add.
+TEST(Tracker, APileThatComesApartKeepsItsCount) {
+  sight::Tracker tracker;
+  Canvas apart;
+  for (int x : {200, 240, 400, 440}) apart.draw("enemy1_happy.png", x, 200);
+  follow(tracker, apart.picture(), 0.0);
+  ASSERT_EQ(counted(tracker, sight::Look::HAPPY), 4);
+  Canvas piled;
+  for (int i = 0; i < 4; ++i) piled.draw("enemy1_happy.png", 320, 200);
+  // Ten pictures over which they come together, then ten over which they
+  // part again.
+  double t = 0.05;
+  for (int step = 1; step <= 10; ++step, t += 0.05) {
+    Canvas c;
+    for (int x : {200, 240, 400, 440}) c.draw("enemy1_happy.png", x + (320 - x) * step / 10, 200);
+    follow(tracker, c.picture(), t, {320.0f, 200.0f});
+  }
+  EXPECT_EQ(counted(tracker, sight::Look::HAPPY), 4);
+  for (int step = 1; step <= 10; ++step, t += 0.05) {
+    Canvas c;
+    for (int x : {250, 250, 390, 390}) c.draw("enemy1_happy.png", 320 + (x - 320) * step / 10, 200);
+    follow(tracker, c.picture(), t, {320.0f, 200.0f});
+  }
+  EXPECT_EQ(counted(tracker, sight::Look::HAPPY), 4);
+}
+
+// A shaking one that is gone has burst; one that is simply no longer where
+// it should be, in the open, leaves the count soon after.
+TEST(Tracker, AShakingOneGoneIsABurstAndOneGoneInTheOpenIsForgotten) {
+  sight::Tracker tracker;
+  Canvas both;
+  both.draw("enemy1_exploding.png", 200, 200);
+  both.draw("enemy1_tagged.png", 450, 100);
+  EXPECT_TRUE(follow(tracker, both.picture(), 0.0).empty());
+  ASSERT_EQ(tracker.enemies().size(), 2u);
+  const Canvas empty;
+  const std::vector<sight::Where> bursts = follow(tracker, empty.picture(), 0.05);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_NEAR(bursts[0].x, 200.0f, 3.0f);
+  EXPECT_NEAR(bursts[0].y, 200.0f, 3.0f);
+  EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 1);  // for a moment it may be hidden
+  follow(tracker, empty.picture(), 0.05 + sight::Tracker::kHiddenInOpen + 0.05);
+  EXPECT_TRUE(tracker.enemies().empty());
+}
