@@ -8,6 +8,7 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
+#include <SDL/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +30,10 @@ class Canvas {
     ASSERT_NE(img, nullptr) << image;
     SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_BlitSurface(img.get(), nullptr, s_.get(), &at);
+  }
+  void blit(SDL_Surface* img, int x, int y) {
+    SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_BlitSurface(img, nullptr, s_.get(), &at);
   }
   void fill(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
@@ -110,6 +115,25 @@ TEST(Sight, FindsTheBallHalfUnderAnEnemyByTheSideThatShows) {
     EXPECT_NEAR(g.heroX, 300.0f, 2.0f);
     EXPECT_NEAR(g.heroY, 200.0f, 2.0f);
   }
+}
+
+// "Well done!" in the game's font is a message; a row of tagged enemies
+// across the middle, white eyes and all, is not.
+TEST(Sight, TellsAMessageFromARowOfEyes) {
+  Canvas row;
+  for (int x = 200; x < 440; x += 36) row.draw("enemy1_tagged.png", x, 200);
+  EXPECT_FALSE(sight::read(row.picture()).message);
+
+  ASSERT_EQ(TTF_Init(), 0);
+  TTF_Font* font = TTF_OpenFont((sourceDataDir() + "/Comfortaa Bold.ttf").c_str(), 24);
+  ASSERT_NE(font, nullptr);
+  Surface text(TTF_RenderUTF8_Blended(font, "Well done!", SDL_Color{255, 255, 255, 0}), SDL_FreeSurface);
+  ASSERT_NE(text, nullptr);
+  Canvas shown;
+  shown.blit(text.get(), (sight::kW - text->w) / 2, 180);
+  EXPECT_TRUE(sight::read(shown.picture()).message);
+  TTF_CloseFont(font);
+  TTF_Quit();
 }
 
 TEST(Sight, ReadsTheEnergyFromTheBarsRedFill) {

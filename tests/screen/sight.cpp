@@ -169,11 +169,16 @@ Glance read(const Picture& p, int lastGridX, int lastGridY) {
     if (c[0] > 200 && c[1] < 60 && c[2] < 60) ++g.energy;
   }
 
-  // A message: rows across the middle with a long run of white.
+  // A message: rows across the middle with a long run of white, not
+  // counting the white of enemies' eyes (a row of tagged ones has plenty).
   int textRows = 0;
   for (int y = 100; y < 300; ++y) {
     int white = 0;
-    for (int x = 200; x < 440; ++x) white += cls[static_cast<size_t>(y * kW + x)] == WHITE ? 1 : 0;
+    for (int x = 200; x < 440; ++x) {
+      const size_t cell = static_cast<size_t>((y / kCell) * kCellsX + x / kCell);
+      if (warm.n[cell] + happy.n[cell] > 0) continue;
+      white += cls[static_cast<size_t>(y * kW + x)] == WHITE ? 1 : 0;
+    }
     textRows += white >= 30 ? 1 : 0;
   }
   g.message = textRows >= 6;
