@@ -68,6 +68,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,10 +84,10 @@
 namespace {
 
 // One drawing call. The recording runs inside the timed frame (30,000 calls
-// a crowd frame), so a record is kept small and its storage is reserved
-// once: what the frame is charged for it is measured on its own with
-// QB_BENCH_RECORD_COST=1 (see BM_Crowd). The destination and a blit's source
-// rectangle, which rarely change, are records of their own.
+// a crowd frame), so a record is kept small and its storage is made and
+// touched once, ahead: what the frame is charged for it is measured on its
+// own with QB_BENCH_RECORD_COST=1 (see BM_Crowd). The destination and a
+// blit's source rectangle, which rarely change, are records of their own.
 struct DrawOp {
   enum class Kind : uint8_t { IMAGE, BLIT, FILL, TARGET, SOURCE_RECT };
   Kind kind = Kind::IMAGE;
@@ -99,26 +100,35 @@ static_assert(sizeof(DrawOp) <= 24, "a small record: a crowd frame makes 30,000"
 
 struct Recorder {
   void clear() {
-    ops.clear();
-    target = nullptr;
+    count_ = 0;
+    target_ = nullptr;
   }
   void add(DrawOp::Kind kind, SDL_Surface* src, SDL_Surface* dst, const SDL_Rect* r, Uint32 color = 0) {
-    if (dst != target) {
+    if (dst != target_) {
       push({DrawOp::Kind::TARGET, false, 0, dst, {}});
-      target = dst;
+      target_ = dst;
     }
     push({kind, r != nullptr, color, src, r != nullptr ? *r : SDL_Rect{}});
   }
   void push(const DrawOp& op) {
-    if (ops.size() == ops.capacity()) {
-      gAllocsPaused = true;  // the recorder's own storage is not the game's
-      ops.reserve(std::max<size_t>(ops.capacity() * 2, 1024));
-      gAllocsPaused = false;
-    }
-    ops.push_back(op);
+    if (count_ == store_.size()) [[unlikely]] grow(2 * count_);
+    store_[count_++] = op;
   }
-  std::vector<DrawOp> ops;
-  SDL_Surface* target = nullptr;  // the destination of the records since the last TARGET
+  // Room for `n` records, written once now: neither growing nor the first
+  // touch of its pages falls in a timed frame. The recorder's storage, not
+  // the game's: not counted as the game's allocations.
+  [[gnu::noinline]] void grow(size_t n) {
+    gAllocsPaused = true;
+    store_.resize(std::max<size_t>({n, store_.size(), 1024}));
+    gAllocsPaused = false;
+  }
+  std::span<const DrawOp> ops() const { return {store_.data(), count_}; }
+  size_t capacity() const { return store_.size(); }
+
+ private:
+  std::vector<DrawOp> store_;  // sized ahead: the wrappers only copy into it
+  size_t count_ = 0;
+  SDL_Surface* target_ = nullptr;  // the destination of the records since the last TARGET
 };
 
 bool gRecording = false;
@@ -127,7 +137,7 @@ Recorder gRecorder;
 // A frame's records made again through the wrappers' own path, into a
 // recorder of their own: the recording's cost, measured apart from the
 // frame (QB_BENCH_RECORD_COST).
-void recordAgain(const std::vector<DrawOp>& ops, Recorder& into) {
+void recordAgain(std::span<const DrawOp> ops, Recorder& into) {
   into.clear();
   const DrawOp* sourceRect = nullptr;
   SDL_Surface* dst = nullptr;
@@ -149,7 +159,7 @@ void recordAgain(const std::vector<DrawOp>& ops, Recorder& into) {
         break;
     }
   }
-  benchmark::DoNotOptimize(into.ops.data());
+  benchmark::DoNotOptimize(into.ops().data());
 }
 
 }  // namespace
@@ -181,7 +191,7 @@ int __wrap_blitImage(SDL_Surface* src, SDL_Surface* dst, SDL_Rect* at) {
 
 namespace {
 
-void replay(const std::vector<DrawOp>& ops) {
+void replay(std::span<const DrawOp> ops) {
   SDL_Surface* dst = nullptr;
   const SDL_Rect* srcRect = nullptr;  // a SOURCE_RECT's, for the blit after it
   for (const DrawOp& op : ops) {
@@ -284,9 +294,7 @@ struct Bench {
   Bench() : headless(findDataDir()) {
     // The largest frame's records (a crowd's 30,000 sparks) without growing
     // inside a timed frame.
-    gAllocsPaused = true;
-    gRecorder.ops.reserve(1 << 16);
-    gAllocsPaused = false;
+    gRecorder.grow(1 << 16);
     headless.objects.reset();  // the timed pass in its place
     auto timed = std::make_unique<TimedObjects>();
     objects = timed.get();
@@ -391,7 +399,7 @@ void BM_Frame(benchmark::State& state) {
       gRecording = false;
 
       const auto t1 = SteadyClock::now();
-      replay(gRecorder.ops);
+      replay(gRecorder.ops());
       SDL_Flip(b.headless.screen->surface);
       const double floorSeconds = since(t1);
 
@@ -498,7 +506,7 @@ void BM_Crowd(benchmark::State& state) {
   const char* traceVar = std::getenv("QB_CROWD_TRACE");
   const bool trace = traceVar != nullptr && std::strcmp(traceVar, "0") != 0;
   Recorder again;
-  again.ops.reserve(gRecorder.ops.capacity());
+  again.grow(gRecorder.capacity());
   std::vector<double> frame, floor, ops, record;
   size_t peak = 0;
   double worstFrame = 0, worstFloor = 0;
@@ -513,14 +521,14 @@ void BM_Crowd(benchmark::State& state) {
         const double frameSeconds = since(t0);
         gRecording = false;
         const auto t1 = SteadyClock::now();
-        replay(gRecorder.ops);
+        replay(gRecorder.ops());
         SDL_Flip(b.headless.screen->surface);
         const double floorSeconds = since(t1);
         if (measureRecording) {
           const auto t2 = SteadyClock::now();
-          recordAgain(gRecorder.ops, again);
+          recordAgain(gRecorder.ops(), again);
           record.push_back(since(t2));
-          ops.push_back(static_cast<double>(gRecorder.ops.size()));
+          ops.push_back(static_cast<double>(gRecorder.ops().size()));
         }
         frame.push_back(frameSeconds);
         floor.push_back(floorSeconds);

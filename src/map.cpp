@@ -320,6 +320,12 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
   }
   const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
   const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
+  if (spark) {
+    // And those in the right rows may still be columns away from them all.
+    bool near = false;
+    for (int c = firstCol; c <= lastCol && !near; ++c) near = tiles.sparkTargetsInColumn(c) != 0;
+    if (!near) return;
+  }
   // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
   // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {

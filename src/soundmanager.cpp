@@ -28,7 +28,7 @@ SoundManager::SoundManager(std::string dataDir) : dataDir_(std::move(dataDir)) {
     instance = nullptr;
     throw std::runtime_error("SoundManager ERROR: Mix_OpenAudio");
   }
-  Mix_AllocateChannels(kMixChannels);
+  channels_ = Mix_AllocateChannels(kMixChannels);
   Mix_Volume(-1, volume);
 }
 
@@ -64,5 +64,8 @@ Mix_Chunk* SoundManager::getSound(const std::string& name) {
 
 int SoundManager::playSound(Mix_Chunk* chunk) {
   if (chunk == nullptr) return -1;
+  // A crowd's bursts ask for hundreds of sounds in one frame with every
+  // channel busy; the mixer would format an error text for each refusal.
+  if (Mix_Playing(-1) >= channels_) return -1;
   return Mix_PlayChannel(-1, chunk, 0);
 }

@@ -44,4 +44,5 @@ class SoundManager {
 
  private:
   std::string dataDir_;
+  int channels_ = 0;  // as many as the constructor allocated
 };

@@ -15,6 +15,7 @@ void TileGrid::reset(int width, int height) {
   members_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
   obstacleTilesNear_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
   sparkRows_.assign(static_cast<size_t>(height_), 0);
+  sparkCols_.assign(static_cast<size_t>(width_), 0);
 }
 
 void TileGrid::clear() {
@@ -24,6 +25,7 @@ void TileGrid::clear() {
   obstacleTilesNear_.clear();
   slots_.clear();
   sparkRows_.clear();
+  sparkCols_.clear();
   indexes_.clear();
   spareElements_.clear();
   width_ = 0;
@@ -146,7 +148,10 @@ void TileGrid::indexAdd(GameObject& object, int32_t which) {
   for (int32_t bit : {kCollidable, kObstacles, kSparkTargets}) {
     if ((which & bit) == 0) continue;
     std::vector<GameObject*>& v = members(index, bit);
-    if (bit == kSparkTargets) ++sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (bit == kSparkTargets) {
+      ++sparkRows_[static_cast<size_t>(object.tileRow_)];
+      ++sparkCols_[static_cast<size_t>(object.tileCol_)];
+    }
     if (bit == kObstacles && v.empty()) countObstacleTile(object.tileCol_, object.tileRow_, 1);
     if (list.tail == object.element_) {
       v.push_back(&object);  // the last of its tile: the usual case (just filed)
@@ -179,7 +184,10 @@ void TileGrid::indexRemove(GameObject& object, int32_t which) {
     auto it = std::find(v.begin(), v.end(), &object);
     if (it == v.end()) continue;
     v.erase(it);  // keeps the order of the rest
-    if (bit == kSparkTargets) --sparkRows_[static_cast<size_t>(object.tileRow_)];
+    if (bit == kSparkTargets) {
+      --sparkRows_[static_cast<size_t>(object.tileRow_)];
+      --sparkCols_[static_cast<size_t>(object.tileCol_)];
+    }
     if (bit == kObstacles && v.empty()) countObstacleTile(object.tileCol_, object.tileRow_, -1);
   }
   if ((which & (kCollidable | kSparkTargets)) != 0) remeasure(index);

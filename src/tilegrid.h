@@ -44,9 +44,10 @@
 //    `sparkReach` every box of `sparkTargets` (NaN edges, which overlap
 //    nothing, aside); `extent` (and `sparkExtent`) contains the box, relative
 //    to its position, of every collidable member (spark target) filed since
-//    the last reset; `sparkTargetsInRow` counts the spark targets of a row. It may be wider than they are: it grows
-//    when a member moves or changes its box, and is made exact again only
-//    when a member leaves the index.
+//    the last reset; `sparkTargetsInRow` (`sparkTargetsInColumn`) counts
+//    the spark targets of a row (a column). A reach or extent may be wider
+//    than the boxes are: it grows when a member moves or changes its box,
+//    and is made exact again only when a member leaves the index.
 //  - For every tile, obstacleTilesNear counts the tiles of its 3 x 3 block
 //    inside the grid whose `obstacles` is not empty.
 //  - A tile without an index has had no such member yet; an index, once
@@ -115,6 +116,9 @@ class TileGrid {
   // How many spark targets the tiles of a row (inside the grid) hold: a
   // spark far from every enemy and the hero asks no tile at all.
   uint32_t sparkTargetsInRow(int row) const { return sparkRows_[static_cast<size_t>(row)]; }
+  // The same for a column (inside the grid): a spark in the rows of the
+  // hero's pocket but columns away asks no tile either.
+  uint32_t sparkTargetsInColumn(int col) const { return sparkCols_[static_cast<size_t>(col)]; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -200,6 +204,7 @@ class TileGrid {
   std::vector<Index> indexes_;                                       // [slot - 1]
   std::vector<std::unique_ptr<ObjectList::Element>> spareElements_;  // recycled elements
   std::vector<uint32_t> sparkRows_;  // per row: the spark targets filed in it
+  std::vector<uint32_t> sparkCols_;  // per column: the same
   Reach extent_;       // box offsets of every collidable member so far
   Reach sparkExtent_;  // of every spark target so far
 };

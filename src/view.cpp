@@ -16,7 +16,7 @@ constexpr float kGlide = 0.99f;          // share of the distance left after one
 constexpr float kStep = 1.0f / 300.0f;   // frame time per step
 constexpr float kLast = 1.0f / 600.0f;   // less than this left: no more steps
 constexpr int kLayers = 5;  // View::layers_ holds as many
-constexpr size_t kAhead = 8;  // members whose objects are fetched ahead of the walk
+constexpr size_t kAhead = 24;  // members whose objects are fetched ahead of the walk
 
 int layerOf(const GameObject& o) {
   return std::clamp(static_cast<int>(o.drawPriority), 0, kLayers - 1);

@@ -159,4 +159,7 @@ TEST(SoundManager, PlayingUsesAFreeChannelEachTimeAndDropsTheThirtyThird) {
   EXPECT_EQ(channels.size(), 32u);
   EXPECT_EQ(Mix_Playing(-1), 32);
   EXPECT_EQ(sound.playSound(chunk), -1);  // all busy: not played, not reported
+  Mix_HaltChannel(7);  // one free again: the next sound takes it
+  EXPECT_EQ(sound.playSound(chunk), 7);
+  EXPECT_EQ(sound.playSound(chunk), -1);
 }

@@ -55,6 +55,17 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
     return what + ": the index gives " + names(indexed) + ", the lists give " + names(walked);
   };
   Objects byIndex, byWalk;
+  for (int c = 0; c < grid.width(); ++c) {
+    uint32_t targetsInColumn = 0;
+    for (int r = 0; r < grid.height(); ++r) {
+      const TileGrid::Index* index = grid.indexAt(c, r);
+      if (index != nullptr) targetsInColumn += static_cast<uint32_t>(index->sparkTargets.size());
+    }
+    if (grid.sparkTargetsInColumn(c) != targetsInColumn) {
+      return "column " + std::to_string(c) + " counts " + std::to_string(grid.sparkTargetsInColumn(c)) +
+             " spark targets, its tiles hold " + std::to_string(targetsInColumn);
+    }
+  }
   for (int r = 0; r < grid.height(); ++r) {
     uint32_t targetsInRow = 0;
     for (int c = 0; c < grid.width(); ++c) {

@@ -32,14 +32,18 @@ Keys Strategy::decide(const Scene& s) {
   keys_ = {};
   if (!(s.energy > 0.0f)) return keys_;
   scene_ = &s;
-  const Tile here = ground_.tileAt(s.hero.x + 16.0f, s.hero.y + 16.0f);
-  if (flee(here)) return keys_;
-  escaping_ = false;
-  if (fetchFragment(here)) return keys_;
-  tagInPassing();
-  if (engage(here)) return keys_;
-  explore(here);
+  step(ground_.tileAt(s.hero.x + 16.0f, s.hero.y + 16.0f));
+  scene_ = nullptr;
   return keys_;
+}
+
+void Strategy::step(Tile here) {
+  if (flee(here)) return;
+  escaping_ = false;
+  if (fetchFragment(here)) return;
+  tagInPassing();
+  if (engage(here)) return;
+  explore(here);
 }
 
 // Step 1, danger: run to the nearest safe tile, keeping to the way out

@@ -114,6 +114,7 @@ class Strategy {
   Keys decide(const Scene& s);
 
  private:
+  void step(Tile here);
   bool flee(Tile here);
   std::vector<Tile> escapeRoute(Tile here) const;
   bool fetchFragment(Tile here);
@@ -135,7 +136,7 @@ class Strategy {
   const Ground& ground_;
   float slack_;
   float reserve_;
-  const Scene* scene_ = nullptr;  // during decide
+  const Scene* scene_ = nullptr;  // only during decide
   Keys keys_;
   bool escaping_ = false;
   Tile escape_{};
