@@ -490,7 +490,8 @@ void blitLine() {
 // scenes (default 3); the peak of live particles, R at p50 and p99, and the
 // worst frame with its floor:
 //   R particles=30000 layout=crowd p50=.. p99=.. worst_frame_us=.. worst_floor_us=..
-// QB_CROWD_TRACE=1 prints every frame's time and floor as well.
+// QB_CROWD_TRACE=1 prints every frame's time and floor as well, and the
+// registry pass's share of the frame (a burst's particles are made there).
 // QB_BENCH_RECORD_COST=1 also makes each frame's records again after its
 // floor, timed on their own (recordAgain), and prints the records a frame
 // and what making them costs:
@@ -538,7 +539,10 @@ void BM_Crowd(benchmark::State& state) {
         }
         const size_t alive = crowdscene::liveParticles();
         peak = std::max(peak, alive);
-        if (trace) std::printf("frame %d alive %zu frame_us %.0f floor_us %.0f\n", n, alive, frameSeconds * 1e6, floorSeconds * 1e6);
+        if (trace) {
+          std::printf("frame %d alive %zu frame_us %.0f floor_us %.0f pass_us %.0f\n", n, alive, frameSeconds * 1e6,
+                      floorSeconds * 1e6, b.objects->seconds * 1e6);
+        }
         if (n > 0 && alive == 0) break;
       }
     }
