@@ -467,9 +467,10 @@ int main(int argc, char** argv) {
           for (const sight::Spot& f : g.fragments) p.fragments.push_back({f.x + vx, f.y + vy});
           p.energy = g.energy;
           p.message = g.message;
-          // The end, as the screen tells it ("Well done!" shows over a level
-          // with no enemy left).
-          if (p.message && p.energy > 0 && g.enemies.empty()) {
+          // The end, as the screen tells it. (Not "no enemy in sight" as
+          // well: the edges of the last burst's sparks can read as one, and
+          // the message rising past the bar then reads as no energy.)
+          if (p.message && p.energy > 0) {
             std::printf("screen: cleared after %.1f s, energy %d\n", tp, p.energy);
             dump();
             if (!shots.empty()) sight::savePpm(shots + "-busiest.ppm", busiest);
