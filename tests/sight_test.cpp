@@ -259,6 +259,23 @@ TEST(Tracker, APileThatComesApartKeepsItsCount) {
   EXPECT_EQ(counted(tracker, sight::Look::HAPPY), 4);
 }
 
+// A shaking one whose picture reads as tagged for a moment (beside a
+// tagged one) is still shaking: the player does not walk back into it.
+TEST(Tracker, AShakingOneStaysShakingThroughAMisreading) {
+  sight::Tracker tracker;
+  Canvas shaking;
+  shaking.draw("enemy1_exploding.png", 300, 200);
+  follow(tracker, shaking.picture(), 0.0);
+  ASSERT_EQ(counted(tracker, sight::Look::SHAKING), 1);
+  Canvas misread;  // the same place, drawn as the picture was misread
+  misread.draw("enemy1_tagged.png", 302, 198);
+  follow(tracker, misread.picture(), 0.3);
+  EXPECT_EQ(counted(tracker, sight::Look::SHAKING), 1);
+  // Seen tagged long after it should have burst, it was a misreading.
+  follow(tracker, misread.picture(), 0.3 + sight::Tracker::kShakes);
+  EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 1);
+}
+
 // A shaking one that is gone has burst; one that is simply no longer where
 // it should be, in the open, leaves the count soon after.
 TEST(Tracker, AShakingOneGoneIsABurstAndOneGoneInTheOpenIsForgotten) {

@@ -100,17 +100,20 @@ std::vector<Where> Tracker::see(const std::vector<Seen>& seen, float viewX, floa
     if (of[k] < 0) continue;
     const Seen& s = seen[static_cast<size_t>(of[k])];
     Tracked& e = tracks_[k];
+    const Look was = e.look;
     if (taken[static_cast<size_t>(of[k])] == 1 && s.count == 1) {
       // One alone: the picture says where and how it is.
       e.x = s.x;
       e.y = s.y;
       e.look = s.look;
+      if (was == Look::SHAKING && t - e.shakingSince < kShakes) e.look = Look::SHAKING;
     } else {
       // In a pile: somewhere in it, and the pile's look if that is further on.
       e.x = inside(e.x, s.left, s.right);
       e.y = inside(e.y, s.top, s.bottom);
       if (rank(s.look) > rank(e.look)) e.look = s.look;
     }
+    if (e.look == Look::SHAKING && was != Look::SHAKING) e.shakingSince = t;
     e.seenAt = t;
   }
 
@@ -138,7 +141,7 @@ std::vector<Where> Tracker::see(const std::vector<Seen>& seen, float viewX, floa
   }
   // More than it knew of: new ones (come into the window, or first seen).
   for (size_t s = 0; s < seen.size(); ++s) {
-    for (int n = taken[s]; n < seen[s].count; ++n) kept.push_back({nextId_++, seen[s].x, seen[s].y, seen[s].look, t});
+    for (int n = taken[s]; n < seen[s].count; ++n) kept.push_back({nextId_++, seen[s].x, seen[s].y, seen[s].look, t, t});
   }
   tracks_ = std::move(kept);
   return bursts;

@@ -22,6 +22,7 @@ struct Tracked {
   float x, y;
   Look look;
   double seenAt;  // the last picture that showed it, alone or in a pile
+  double shakingSince = 0.0;  // when it was first seen shaking
 };
 
 struct Where {
@@ -44,6 +45,10 @@ class Tracker {
   // a pile, the ball or sparks (it may be under them), and in the open.
   static constexpr double kHiddenNearCover = 1.5;  // s
   static constexpr double kHiddenInOpen = 0.25;    // s
+  // A shaking one never calms down, but next to a tagged one its picture
+  // can read as tagged: it stays shaking this long (it bursts after 1 s),
+  // unless plainly misread.
+  static constexpr double kShakes = 1.3;  // s
 
  private:
   std::vector<Tracked> tracks_;
