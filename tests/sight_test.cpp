@@ -4,14 +4,17 @@
 // the game controller draws it.
 #include "fixtures.h"
 #include "sight.h"
+#include "tracker.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
+#include <SDL/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,10 @@ class Canvas {
     ASSERT_NE(img, nullptr) << image;
     SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_BlitSurface(img.get(), nullptr, s_.get(), &at);
+  }
+  void blit(SDL_Surface* img, int x, int y) {
+    SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_BlitSurface(img, nullptr, s_.get(), &at);
   }
   void fill(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
     SDL_Rect at{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
@@ -92,6 +99,43 @@ TEST(Sight, TellsTheBallAndEachEnemyStateApartAndFindsThemWithinAPixelOrTwo) {
   EXPECT_FALSE(g.message);
 }
 
+// Enemies are drawn over the ball: with one covering a side of it, the
+// ball is found from its other side, not from the centre of what shows.
+TEST(Sight, FindsTheBallHalfUnderAnEnemyByTheSideThatShows) {
+  const struct {
+    int dx, dy;  // where the enemy lies from the ball
+  } covers[] = {{14, 0}, {-14, 0}, {0, 14}, {0, -14}, {14, 12}};
+  for (const auto& cover : covers) {
+    SCOPED_TRACE(std::to_string(cover.dx) + " " + std::to_string(cover.dy));
+    Canvas c;
+    c.draw("redball.png", 300, 200);
+    c.draw("enemy1_tagged.png", 300 + cover.dx, 200 + cover.dy);
+    const sight::Glance g = sight::read(c.picture());
+    ASSERT_TRUE(g.heroSeen);
+    EXPECT_NEAR(g.heroX, 300.0f, 2.0f);
+    EXPECT_NEAR(g.heroY, 200.0f, 2.0f);
+  }
+}
+
+// "Well done!" in the game's font is a message; a row of tagged enemies
+// across the middle, white eyes and all, is not.
+TEST(Sight, TellsAMessageFromARowOfEyes) {
+  Canvas row;
+  for (int x = 200; x < 440; x += 36) row.draw("enemy1_tagged.png", x, 200);
+  EXPECT_FALSE(sight::read(row.picture()).message);
+
+  ASSERT_EQ(TTF_Init(), 0);
+  TTF_Font* font = TTF_OpenFont((sourceDataDir() + "/Comfortaa Bold.ttf").c_str(), 24);
+  ASSERT_NE(font, nullptr);
+  Surface text(TTF_RenderUTF8_Blended(font, "Well done!", SDL_Color{255, 255, 255, 0}), SDL_FreeSurface);
+  ASSERT_NE(text, nullptr);
+  Canvas shown;
+  shown.blit(text.get(), (sight::kW - text->w) / 2, 180);
+  EXPECT_TRUE(sight::read(shown.picture()).message);
+  TTF_CloseFont(font);
+  TTF_Quit();
+}
+
 TEST(Sight, ReadsTheEnergyFromTheBarsRedFill) {
   for (int energy : {500, 321, 1, 0}) {
     SCOPED_TRACE(energy);
@@ -140,3 +184,113 @@ TEST(Sight, FindsTheTileGridFromTheWalls) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The tracker (tests/screen/tracker.h) over a few pictures: a pile keeps the
+// count of those that went into it.
+
+// The enemies as the tracker takes them: one picture's reading, with the
+// view at the map's corner (window and map positions are the same here).
+std::vector<sight::Where> follow(sight::Tracker& tracker, const sight::Picture& p, double t,
+                                 sight::Where hero = {100.0f, 400.0f}) {
+  const sight::Glance g = sight::read(p);
+  std::vector<sight::Where> sparks;
+  for (const sight::Spot& s : g.sparks) sparks.push_back({s.x, s.y});
+  return tracker.see(g.enemies, 0.0f, 0.0f, hero, sparks, t);
+}
+
+int counted(const sight::Tracker& tracker, sight::Look look) {
+  int n = 0;
+  for (const sight::Tracked& e : tracker.enemies()) n += e.look == look ? 1 : 0;
+  return n;
+}
+
+// Five tagged ones close in on one spot: drawn on top of each other they
+// show as one enemy's picture, and the tracker still counts five.
+TEST(Tracker, APileOnOneSpotCountsTheFiveThatWentIntoIt) {
+  sight::Tracker tracker;
+  const int from[5][2] = {{300, 100}, {380, 160}, {220, 160}, {260, 240}, {340, 240}};
+  double t = 0.0;
+  for (int step = 0; step <= 10; ++step, t += 0.05) {
+    Canvas c;
+    for (const auto& f : from) {
+      // Straight to (300, 180) in ten pictures.
+      c.draw("enemy1_tagged.png", f[0] + (300 - f[0]) * step / 10, f[1] + (180 - f[1]) * step / 10);
+    }
+    follow(tracker, c.picture(), t, {300.0f, 180.0f});
+  }
+  Canvas last;
+  for (int i = 0; i < 5; ++i) last.draw("enemy1_tagged.png", 300, 180);
+  const sight::Glance g = sight::read(last.picture());
+  ASSERT_EQ(g.enemies.size(), 1u);
+  EXPECT_EQ(g.enemies[0].count, 1);  // what one picture shows
+  follow(tracker, last.picture(), t, {300.0f, 180.0f});
+  EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 5);
+  for (const sight::Tracked& e : tracker.enemies()) {
+    EXPECT_NEAR(e.x, 300.0f, 8.0f);
+    EXPECT_NEAR(e.y, 180.0f, 8.0f);
+  }
+}
+
+// A pile of four that comes apart into two pairs is still four, not four
+// plus what the pairs' areas add.
+TEST(Tracker, APileThatComesApartKeepsItsCount) {
+  sight::Tracker tracker;
+  Canvas apart;
+  for (int x : {200, 240, 400, 440}) apart.draw("enemy1_happy.png", x, 200);
+  follow(tracker, apart.picture(), 0.0);
+  ASSERT_EQ(counted(tracker, sight::Look::HAPPY), 4);
+  Canvas piled;
+  for (int i = 0; i < 4; ++i) piled.draw("enemy1_happy.png", 320, 200);
+  // Ten pictures over which they come together, then ten over which they
+  // part again.
+  double t = 0.05;
+  for (int step = 1; step <= 10; ++step, t += 0.05) {
+    Canvas c;
+    for (int x : {200, 240, 400, 440}) c.draw("enemy1_happy.png", x + (320 - x) * step / 10, 200);
+    follow(tracker, c.picture(), t, {320.0f, 200.0f});
+  }
+  EXPECT_EQ(counted(tracker, sight::Look::HAPPY), 4);
+  for (int step = 1; step <= 10; ++step, t += 0.05) {
+    Canvas c;
+    for (int x : {250, 250, 390, 390}) c.draw("enemy1_happy.png", 320 + (x - 320) * step / 10, 200);
+    follow(tracker, c.picture(), t, {320.0f, 200.0f});
+  }
+  EXPECT_EQ(counted(tracker, sight::Look::HAPPY), 4);
+}
+
+// A shaking one whose picture reads as tagged for a moment (beside a
+// tagged one) is still shaking: the player does not walk back into it.
+TEST(Tracker, AShakingOneStaysShakingThroughAMisreading) {
+  sight::Tracker tracker;
+  Canvas shaking;
+  shaking.draw("enemy1_exploding.png", 300, 200);
+  follow(tracker, shaking.picture(), 0.0);
+  ASSERT_EQ(counted(tracker, sight::Look::SHAKING), 1);
+  Canvas misread;  // the same place, drawn as the picture was misread
+  misread.draw("enemy1_tagged.png", 302, 198);
+  follow(tracker, misread.picture(), 0.3);
+  EXPECT_EQ(counted(tracker, sight::Look::SHAKING), 1);
+  // Seen tagged long after it should have burst, it was a misreading.
+  follow(tracker, misread.picture(), 0.3 + sight::Tracker::kShakes);
+  EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 1);
+}
+
+// A shaking one that is gone has burst; one that is simply no longer where
+// it should be, in the open, leaves the count soon after.
+TEST(Tracker, AShakingOneGoneIsABurstAndOneGoneInTheOpenIsForgotten) {
+  sight::Tracker tracker;
+  Canvas both;
+  both.draw("enemy1_exploding.png", 200, 200);
+  both.draw("enemy1_tagged.png", 450, 100);
+  EXPECT_TRUE(follow(tracker, both.picture(), 0.0).empty());
+  ASSERT_EQ(tracker.enemies().size(), 2u);
+  const Canvas empty;
+  const std::vector<sight::Where> bursts = follow(tracker, empty.picture(), 0.05);
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_NEAR(bursts[0].x, 200.0f, 3.0f);
+  EXPECT_NEAR(bursts[0].y, 200.0f, 3.0f);
+  EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 1);  // for a moment it may be hidden
+  follow(tracker, empty.picture(), 0.05 + sight::Tracker::kHiddenInOpen + 0.05);
+  EXPECT_TRUE(tracker.enemies().empty());
+}

@@ -18,6 +18,7 @@
 // and, with --shots, keeps PREFIX-start.ppm and PREFIX-busiest.ppm (the
 // picture with the most sparks).
 #include "sight.h"
+#include "tracker.h"
 #include "strategy.h"
 
 #include <X11/Xlib.h>
@@ -358,14 +359,14 @@ int main(int argc, char** argv) {
   Walls walls;
   ViewTracker view;
   const pilot::HumanTraits human = humanTraits();
-  pilot::Strategy pilot(walls, human.slack);
+  pilot::Strategy pilot(walls, human.slack, human.reserve);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;
     Keys keys;
   };
   std::deque<Pressed> pressed;
-  std::vector<Body> memory;  // enemies seen, where they were last seen
+  sight::Tracker tracker;  // the enemies seen, those out of the window where last seen
   std::vector<std::pair<Point, double>> bursts;
   sight::Picture pic, busiest;
   std::deque<sight::Picture> recent;  // every fifth picture, for --trace
@@ -445,24 +446,30 @@ int main(int argc, char** argv) {
               if (!g.heroSeen) p.hero = at;
             }
           }
-          for (const sight::Seen& e : g.enemies) {
-            for (int n = 0; n < e.count; ++n) p.enemies.push_back({e.x + vx, e.y + vy, e.look});
-          }
           for (const sight::Spot& s : g.sparks) p.sparks.push_back({s.x + vx, s.y + vy});
+          // The enemies, followed from picture to picture so that a pile
+          // counts those that went into it; a shaking one gone has burst.
+          std::vector<sight::Seen> inMap = g.enemies;
+          for (sight::Seen& e : inMap) {
+            e.x += vx;
+            e.y += vy;
+            e.left += vx;
+            e.right += vx;
+            e.top += vy;
+            e.bottom += vy;
+          }
+          std::vector<sight::Where> sparkSpots;
+          for (const Point& s : p.sparks) sparkSpots.push_back({s.x, s.y});
+          for (const sight::Where& b : tracker.see(inMap, vx, vy, {p.hero.x, p.hero.y}, sparkSpots, tp)) {
+            bursts.push_back({{b.x, b.y}, tp});
+          }
+          for (const sight::Tracked& e : tracker.enemies()) p.enemies.push_back({e.x, e.y, e.look});
           for (const sight::Spot& f : g.fragments) p.fragments.push_back({f.x + vx, f.y + vy});
           p.energy = g.energy;
           p.message = g.message;
-          // A shaking enemy that is gone has burst.
-          if (!seen.empty()) {
-            for (const Body& s : seen.back().enemies) {
-              if (s.look != Look::SHAKING) continue;
-              const bool still = std::any_of(p.enemies.begin(), p.enemies.end(), [&](const Body& e) {
-                return e.look == Look::SHAKING && std::fabs(e.x - s.x) < 28.0f && std::fabs(e.y - s.y) < 28.0f;
-              });
-              if (!still) bursts.push_back({{s.x, s.y}, tp});
-            }
-          }
-          // The end, as the screen tells it.
+          // The end, as the screen tells it. (Not "no enemy in sight" as
+          // well: the edges of the last burst's sparks can read as one, and
+          // the message rising past the bar then reads as no energy.)
           if (p.message && p.energy > 0) {
             std::printf("screen: cleared after %.1f s, energy %d\n", tp, p.energy);
             dump();
@@ -492,14 +499,6 @@ int main(int argc, char** argv) {
       size_t i = seen.size() - 1;
       while (i > 0 && t - seen[i].t < reaction) --i;
       const Percept& p = seen[i];
-      // What it remembers: what this picture shows, and what it saw
-      // elsewhere before.
-      const float left = static_cast<float>(p.vx), top = static_cast<float>(p.vy);
-      std::erase_if(memory, [&](const Body& b) {
-        const float cx = b.x + 16.0f, cy = b.y + 16.0f;
-        return cx > left && cx < left + 640.0f && cy > top && cy < top + 480.0f;
-      });
-      memory.insert(memory.end(), p.enemies.begin(), p.enemies.end());
       std::erase_if(bursts, [&](const std::pair<Point, double>& b) { return t - b.second > 1.1; });
 
       pilot::Scene k;
@@ -522,7 +521,7 @@ int main(int argc, char** argv) {
         k.hero.y += k.hvy * step;
       }
       // A few pixels off in where it sees each thing.
-      for (const Body& b : memory) {
+      for (const Body& b : p.enemies) {
         k.enemies.push_back({b.x + normal(human.misjudgePx), b.y + normal(human.misjudgePx), moodOf(b.look)});
       }
       k.sparks = p.sparks;

@@ -45,6 +45,7 @@ struct Cells {
 struct Blob {
   int pixels = 0;
   float cx = 0.0f, cy = 0.0f;  // centroid
+  int c0 = kCellsX, r0 = kCellsY, c1 = -1, r1 = -1;  // the cells it covers
 };
 
 // 8-connected patches of cells holding at least `least` pixels of a class.
@@ -66,6 +67,10 @@ std::vector<Blob> blobs(const Cells& c, int least) {
       sx += c.sx[ks];
       sy += c.sy[ks];
       const int kx = k % kCellsX, ky = k / kCellsX;
+      b.c0 = std::min(b.c0, kx);
+      b.c1 = std::max(b.c1, kx);
+      b.r0 = std::min(b.r0, ky);
+      b.r1 = std::max(b.r1, ky);
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = kx + dx, ny = ky + dy;
@@ -96,6 +101,16 @@ constexpr Sprite kTagged{300.0f, 16.6f, 15.3f};
 constexpr Sprite kShake{212.0f, 16.7f, 16.0f};
 constexpr Sprite kHero{164.0f, 16.2f, 16.5f};
 constexpr Sprite kFragment{57.0f, 8.5f, 9.4f};
+// The ball's red pixels lie from (2, 2) to (25, 24) of its image.
+struct Box {
+  int left, top, right, bottom;
+};
+constexpr Box kHeroBox{2, 2, 25, 24};
+
+Seen seen(const Blob& b, const Sprite& s, Look look, int count) {
+  return {b.cx - s.dx, b.cy - s.dy, look, count, static_cast<float>(b.c0 * kCell), static_cast<float>(b.r0 * kCell),
+          static_cast<float>((b.c1 + 1) * kCell), static_cast<float>((b.r1 + 1) * kCell)};
+}
 
 }  // namespace
 
@@ -105,6 +120,7 @@ Glance read(const Picture& p, int lastGridX, int lastGridY) {
   Cells happy, warm, yellow, white, orange, spark, frag;
   double hx = 0.0, hy = 0.0;
   int heroPixels = 0;
+  int heroLeft = kW, heroRight = -1, heroTop = kH, heroBottom = -1;
   // Integral images of walls and of pixels that can show a wall.
   std::vector<int> wallSum(static_cast<size_t>((kW + 1) * (kH + 1)), 0);
   std::vector<int> validSum(wallSum.size(), 0);
@@ -128,7 +144,15 @@ Glance read(const Picture& p, int lastGridX, int lastGridY) {
         case WHITE: add(white); break;
         case SPARK: add(spark); ++g.sparkPixels; break;
         case FRAG: add(frag); break;
-        case HERO: hx += x; hy += y; ++heroPixels; break;
+        case HERO:
+          hx += x;
+          hy += y;
+          ++heroPixels;
+          heroLeft = std::min(heroLeft, x);
+          heroRight = std::max(heroRight, x);
+          heroTop = std::min(heroTop, y);
+          heroBottom = std::max(heroBottom, y);
+          break;
         default: break;
       }
       rowWall += c == WALL ? 1 : 0;
@@ -145,11 +169,16 @@ Glance read(const Picture& p, int lastGridX, int lastGridY) {
     if (c[0] > 200 && c[1] < 60 && c[2] < 60) ++g.energy;
   }
 
-  // A message: rows across the middle with a long run of white.
+  // A message: rows across the middle with a long run of white, not
+  // counting the white of enemies' eyes (a row of tagged ones has plenty).
   int textRows = 0;
   for (int y = 100; y < 300; ++y) {
     int white = 0;
-    for (int x = 200; x < 440; ++x) white += cls[static_cast<size_t>(y * kW + x)] == WHITE ? 1 : 0;
+    for (int x = 200; x < 440; ++x) {
+      const size_t cell = static_cast<size_t>((y / kCell) * kCellsX + x / kCell);
+      if (warm.n[cell] + happy.n[cell] > 0) continue;
+      white += cls[static_cast<size_t>(y * kW + x)] == WHITE ? 1 : 0;
+    }
     textRows += white >= 30 ? 1 : 0;
   }
   g.message = textRows >= 6;
@@ -158,11 +187,39 @@ Glance read(const Picture& p, int lastGridX, int lastGridY) {
     g.heroSeen = true;
     g.heroX = static_cast<float>(hx / heroPixels) - kHero.dx;
     g.heroY = static_cast<float>(hy / heroPixels) - kHero.dy;
+    // Enemies drawn over part of the ball pull the centre of what shows
+    // away from them: then the ball's far edge, the one with no enemy
+    // beyond it, says where it is.
+    if (static_cast<float>(heroPixels) < 0.8f * kHero.pixels) {
+      auto enemyPixels = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y <= std::min(kH - 1, y1); ++y) {
+          for (int x = std::max(0, x0); x <= std::min(kW - 1, x1); ++x) {
+            const Px c = static_cast<Px>(cls[static_cast<size_t>(y * kW + x)]);
+            n += (c == HAPPY || c == TAGGED || c == SHAKE || c == WHITE) ? 1 : 0;
+          }
+        }
+        return n;
+      };
+      const int beyondL = enemyPixels(heroLeft - 3, heroLeft - 1, heroTop, heroBottom);
+      const int beyondR = enemyPixels(heroRight + 1, heroRight + 3, heroTop, heroBottom);
+      const int beyondT = enemyPixels(heroLeft, heroRight, heroTop - 3, heroTop - 1);
+      const int beyondB = enemyPixels(heroLeft, heroRight, heroBottom + 1, heroBottom + 3);
+      // Per axis: both edges show, or the one that shows, or neither.
+      auto axis = [](int lo, int hi, int beyondLo, int beyondHi, int boxLo, int boxHi, float& at) {
+        const bool loShows = beyondLo <= 3, hiShows = beyondHi <= 3;
+        if (loShows && hiShows) at = 0.5f * static_cast<float>(lo - boxLo + hi - boxHi);
+        else if (loShows) at = static_cast<float>(lo - boxLo);
+        else if (hiShows) at = static_cast<float>(hi - boxHi);
+      };
+      axis(heroLeft, heroRight, beyondL, beyondR, kHeroBox.left, kHeroBox.right, g.heroX);
+      axis(heroTop, heroBottom, beyondT, beyondB, kHeroBox.top, kHeroBox.bottom, g.heroY);
+    }
   }
   for (const Blob& b : blobs(happy, 3)) {
     if (static_cast<float>(b.pixels) < 0.25f * kHappy.pixels) continue;
     const int count = std::max(1, static_cast<int>(std::lround(static_cast<float>(b.pixels) / kHappy.pixels)));
-    g.enemies.push_back({b.cx - kHappy.dx, b.cy - kHappy.dy, Look::HAPPY, count});
+    g.enemies.push_back(seen(b, kHappy, Look::HAPPY, count));
   }
   // The ball's shine is not an enemy.
   if (g.heroSeen) {
@@ -195,7 +252,7 @@ Glance read(const Picture& p, int lastGridX, int lastGridY) {
     const bool tagged = static_cast<float>(ws) > 0.08f * static_cast<float>(ys + os) || ys > os;
     const Sprite& s = tagged ? kTagged : kShake;
     const int count = std::max(1, static_cast<int>(std::lround(static_cast<float>(b.pixels) / s.pixels)));
-    g.enemies.push_back({b.cx - s.dx, b.cy - s.dy, tagged ? Look::TAGGED : Look::SHAKING, count});
+    g.enemies.push_back(seen(b, s, tagged ? Look::TAGGED : Look::SHAKING, count));
   }
   for (size_t i = 0; i < spark.n.size(); ++i) {
     if (spark.n[i] >= 3) {

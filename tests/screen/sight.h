@@ -27,6 +27,8 @@ struct Seen {
   float x, y;  // window position of the top-left corner of one enemy's image
   Look look;
   int count;
+  // The box of the 8 x 8 cells it covers, in window pixels (a pile's spread).
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
 };
 
 struct Spot {

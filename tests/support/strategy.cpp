@@ -153,14 +153,18 @@ bool Strategy::holdAttack(Tile here) {
     ++alive;
     inReachNow += inReach(e) ? 1 : 0;
   }
-  const int affordable = alive > inReachNow
-                             ? kMostInReach
-                             : std::max(kMostInReach, static_cast<int>((scene_->energy - 100.0f) / 60.0f));
+  const int most = alive > inReachNow
+                       ? kMostInReach
+                       : std::max(kMostInReach, static_cast<int>((scene_->energy - 100.0f) / 60.0f));
+  // A careful player takes on no more than it lives through for the second
+  // a set-off takes (the attack and their touch), one at least.
+  const int affordable =
+      reserve_ < 0.0f ? most : std::min(most, std::max(1, static_cast<int>((scene_->energy - reserve_) / 70.0f)));
   if (inReachNow >= 1 && inReachNow <= affordable) {
     keys_.fire = true;
     return true;
   }
-  if (inReachNow > kMostInReach) {
+  if (inReachNow > affordable) {
     const std::vector<Tile> path =
         route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) <= 1; });
     if (!path.empty()) {

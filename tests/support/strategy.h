@@ -63,6 +63,10 @@ struct HumanTraits {
   // Standing still it lets the brakes take up to this much drift (px/s)
   // instead of tapping the keys; the perfect mode leaves 5 px/s.
   float slack = 60.0f;
+  // Caution: it holds fire on no more enemies than it lives through for the
+  // second a set-off takes (50 a second each for the attack, 20 for their
+  // touch), keeping this much energy in hand; the perfect mode keeps none.
+  float reserve = 30.0f;
 };
 
 // What the player makes of the level at one moment, in map pixels (images
@@ -100,7 +104,9 @@ class Strategy {
  public:
   // slack: px/s of drift it lets the brakes take up when standing still
   // instead of tapping the keys.
-  Strategy(const Ground& ground, float slack) : ground_(ground), slack_(slack) {}
+  // reserve: energy a careful player keeps in hand when it holds fire on a
+  // few at once (negative: not careful).
+  Strategy(const Ground& ground, float slack, float reserve = -1.0f) : ground_(ground), slack_(slack), reserve_(reserve) {}
 
   // The keys for what the scene shows; none once the hero is out of energy.
   // Each decision takes the first step that applies: flee, fetch a
@@ -129,6 +135,7 @@ class Strategy {
 
   const Ground& ground_;
   float slack_;
+  float reserve_;
   const Scene* scene_ = nullptr;  // only during decide
   Keys keys_;
   bool escaping_ = false;
