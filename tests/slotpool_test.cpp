@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -47,12 +48,15 @@ void checkPool() {
     taken.push_back(p);
   }
   EXPECT_EQ(pool.inUse(), kMany);
-  // Slots handed back are reused, last freed first, before any new one.
-  pool.give(taken[5]);
-  pool.give(taken[7]);
-  EXPECT_EQ(pool.inUse(), kMany - 2);
-  EXPECT_EQ(pool.take(), taken[7]);
-  EXPECT_EQ(pool.take(), taken[5]);
+  // Slots handed back are reused before any new one, the lowest first
+  // (fresh slots come in that order, so taken's order is the pool's),
+  // whatever order they came back in; in the second chunk too.
+  const std::vector<size_t> back = {7, 5, 9000, 6, 4100, 4095, 0};
+  for (size_t i : back) pool.give(taken[i]);
+  EXPECT_EQ(pool.inUse(), kMany - back.size());
+  std::vector<size_t> order = back;
+  std::sort(order.begin(), order.end());
+  for (size_t i : order) EXPECT_EQ(pool.take(), taken[i]) << "slot " << i;
   void* fresh = pool.take();
   EXPECT_EQ(seen.count(reinterpret_cast<std::uintptr_t>(fresh)), 0u);
   EXPECT_EQ(pool.inUse(), kMany + 1);
