@@ -230,10 +230,23 @@ void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   const int nr = rowOf(object.y);
   const int oc = columnOf(oldX);
   const int orow = rowOf(oldY);
-  // Filed here, in the old position's tile: that list holds it, so it is not
-  // empty, and the list itself need not be read.
-  const bool filedThere = object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow;
-  if (!filedThere && tiles.tile(oc, orow).count == 0) {
+  // Filed here, in the old position's tile, as nearly every move is: that
+  // list holds it, so it is not empty, and the list itself need not be read.
+  if (object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow) {
+    if (oc == nc && orow == nr) {
+      tiles.reachChanged(object);
+    } else {
+      tiles.move(object, nc, nr);
+    }
+    return;
+  }
+  refile(object, oc, orow, nc, nr);
+}
+
+// The rest of objectMoved, out of its way (every move of a crowd calls it):
+// an object filed elsewhere, in another map or nowhere.
+void Map::refile(GameObject& object, int oc, int orow, int nc, int nr) {
+  if (tiles.tile(oc, orow).count == 0) {
     std::printf("bug obj=%s x=%f y=%f, xo=%d yo=%d, xn=%d yn=%d\n", object.className(),
                 static_cast<double>(object.x), static_cast<double>(object.y), oc, orow, nc, nr);
     flushLine();

@@ -129,6 +129,8 @@ class Map {
   std::string name;
 
  private:
+  // objectMoved for an object not filed here in its old position's tile.
+  [[gnu::noinline]] void refile(GameObject& object, int oc, int orow, int nc, int nr);
   void load(std::string_view content);
   void releaseLevel();  // drops every object and the grid; no longer current
   std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
