@@ -339,6 +339,17 @@ void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) 
     for (int c = firstCol; c <= lastCol && !near; ++c) near = tiles.sparkTargetsInColumn(c) != 0;
     if (!near) return;
   }
+  collectFrom(g, out, spark, firstCol, lastCol, firstRow, lastRow);
+}
+
+// The walk of collectCollisions, a call of its own so the returns above
+// (most sparks of a crowd) set up nothing of it.
+void Map::collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool spark, int firstCol, int lastCol,
+                      int firstRow, int lastRow) const {
+  const float L = g.x + g.box.left;
+  const float T = g.y + g.box.top;
+  const float R = g.x + g.box.right;
+  const float B = g.y + g.box.bottom;
   // Only the tiles' indexes: they hold exactly the COLLIDABLE, not KILLED
   // objects (of those, the spark targets), in list order.
   for (int c = firstCol; c <= lastCol; ++c) {
@@ -379,6 +390,13 @@ void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int
       tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
     return;
   }
+  clipAgainstObstacles(L, T, R, B, dx, dy, mask, indexed, firstCol, lastCol, firstRow, lastRow);
+}
+
+// The rest of clipMove, a call of its own so the return above (nearly every
+// move of a crowd) sets up nothing of it.
+void Map::clipAgainstObstacles(float L, float T, float R, float B, float& dx, float& dy, int32_t mask, bool indexed,
+                               int firstCol, int lastCol, int firstRow, int lastRow) {
   obstacles_.clear();
   if (indexed) {
     for (int c = firstCol; c <= lastCol; ++c) {

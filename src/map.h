@@ -131,6 +131,11 @@ class Map {
  private:
   // objectMoved for an object not filed here in its old position's tile.
   [[gnu::noinline]] void refile(GameObject& object, int oc, int orow, int nc, int nr);
+  // The walks of collectCollisions and clipMove past their quick answers.
+  [[gnu::noinline]] void collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool spark, int firstCol,
+                                     int lastCol, int firstRow, int lastRow) const;
+  [[gnu::noinline]] void clipAgainstObstacles(float L, float T, float R, float B, float& dx, float& dy, int32_t mask,
+                                              bool indexed, int firstCol, int lastCol, int firstRow, int lastRow);
   void load(std::string_view content);
   void releaseLevel();  // drops every object and the grid; no longer current
   std::vector<std::unique_ptr<GameObject>> owned_;    // live objects; GameObject::mapSlot_ indexes it
