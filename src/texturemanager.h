@@ -4,10 +4,10 @@
 //
 // Ownership: the manager owns every image it hands out; callers keep the raw
 // pointer and never free it. An image, once loaded, stays (under its name, in
-// `textures`) until the manager goes: tableTexture's answers rely on it. Text images are shared: the cache holds one
-// reference and a caller that keeps a text image (an on-screen message) holds
-// another, so an evicted text image is released only when its last holder
-// lets it go.
+// `textures`) until the manager goes: tableTexture's answers rely on it.
+// Text images are shared: the cache holds one reference and a caller that
+// keeps a text image (an on-screen message) holds another, so an evicted text
+// image is released only when its last holder lets it go.
 #pragma once
 
 #include <SDL/SDL.h>
