@@ -30,6 +30,7 @@ struct SameTile {
 
 Keys Strategy::decide(const Scene& s) {
   keys_ = {};
+  last_ = Step::NONE;
   if (!(s.energy > 0.0f)) return keys_;
   scene_ = &s;
   step(ground_.tileAt(s.hero.x + 16.0f, s.hero.y + 16.0f));
@@ -51,6 +52,7 @@ void Strategy::step(Tile here) {
 bool Strategy::flee(Tile here) {
   if (!danger(scene_->hero.x + 16.0f, scene_->hero.y + 16.0f)) return false;
   const std::vector<Tile> path = escapeRoute(here);
+  last_ = Step::FLEE;
   if (!path.empty()) {
     escaping_ = true;
     escape_ = path.back();
@@ -108,6 +110,7 @@ bool Strategy::fetchFragment(Tile here) {
     if (onTile(p, path.back())) goal = {p.x - 8.0f, p.y - 8.0f};
   }
   follow(path, goal);
+  last_ = Step::FRAGMENT;
   return true;
 }
 
@@ -137,7 +140,10 @@ bool Strategy::engage(Tile here) {
     }
     if (targets.empty()) continue;
     if (attack && holdAttack(here)) return true;
-    if (approach(targets, attack, phase.within, here)) return true;
+    if (approach(targets, attack, phase.within, here)) {
+      last_ = attack ? Step::TO_TAGGED : phase.within == kTourTiles ? Step::TOUR : Step::SEEK;
+      return true;
+    }
   }
   return false;
 }
@@ -162,6 +168,7 @@ bool Strategy::holdAttack(Tile here) {
       reserve_ < 0.0f ? most : std::min(most, std::max(1, static_cast<int>((scene_->energy - reserve_) / 70.0f)));
   if (inReachNow >= 1 && inReachNow <= affordable) {
     keys_.fire = true;
+    last_ = Step::HOLD;
     return true;
   }
   if (inReachNow > affordable) {
@@ -169,6 +176,7 @@ bool Strategy::holdAttack(Tile here) {
         route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) <= 1; });
     if (!path.empty()) {
       follow(path, tileCorner(path.back()));
+      last_ = Step::STEP_OUT;
       return true;
     }
   }
@@ -206,6 +214,7 @@ bool Strategy::approach(const std::vector<Body>& targets, bool attack, size_t wi
 void Strategy::explore(Tile here) {
   const std::vector<Tile> path = route(here, [&](Tile t) { return !ground_.seen(t.c, t.r); });
   if (!path.empty()) follow(path, tileCorner(path.back()));
+  last_ = Step::EXPLORE;
 }
 
 bool Strategy::inReach(const Body& e) const {

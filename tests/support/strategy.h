@@ -113,6 +113,10 @@ class Strategy {
   // fragment, engage the enemies, explore.
   Keys decide(const Scene& s);
 
+  // Which step made the last decision (for a player's trace).
+  enum class Step { NONE, FLEE, FRAGMENT, HOLD, STEP_OUT, TOUR, TO_TAGGED, SEEK, EXPLORE };
+  Step last() const { return last_; }
+
  private:
   void step(Tile here);
   bool flee(Tile here);
@@ -140,6 +144,7 @@ class Strategy {
   Keys keys_;
   bool escaping_ = false;
   Tile escape_{};
+  Step last_ = Step::NONE;
 };
 
 // How the hero's speed on one axis goes over dt seconds with these keys
