@@ -116,6 +116,25 @@ INSTANTIATE_TEST_SUITE_P(Strategy, Danger,
                            return std::string(i.param.what) + std::to_string(static_cast<int>(i.param.dx));
                          });
 
+// Fleeing from a shaking enemy along a corridor: the nearest safe spot lies
+// to the left, then the enemy jolts 16 px left and the nearest safe spot is
+// to the right. A careful player keeps to the way it chose (the spot it runs
+// to is still nearly safe); the perfect mode turns round.
+TEST(Strategy, FleeingACarefulPlayerKeepsToTheWayItChose) {
+  const TextGround corridor({std::string(24, '#'), "#" + std::string(22, '.') + "#", std::string(24, '#')});
+  for (const float keepWay : {0.0f, 48.0f}) {
+    SCOPED_TRACE("keepWay " + std::to_string(keepWay));
+    pilot::Strategy strategy(corridor, 5.0f, -1.0f, keepWay);
+    Scene s;
+    s.hero = {352.0f, 32.0f};  // tile (11, 1)
+    s.energy = s.maxEnergy = 500.0f;
+    s.enemies.push_back({360.0f, 32.0f, Mood::SHAKING});
+    EXPECT_EQ(keys(strategy.decide(s)), "..L..");
+    s.enemies[0].x = 344.0f;
+    EXPECT_EQ(keys(strategy.decide(s)), keepWay > 0.0f ? "..L.." : "...R.");
+  }
+}
+
 TEST(Strategy, ItTagsAHappyEnemyInReachAndHoldsTheAttackOnATaggedOne) {
   Scene s = atRest();
   s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::HAPPY});

@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
   Walls walls;
   ViewTracker view;
   const pilot::HumanTraits human = humanTraits();
-  pilot::Strategy pilot(walls, human.slack, human.reserve);
+  pilot::Strategy pilot(walls, human.slack, human.reserve, human.keepWay);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;

@@ -180,7 +180,8 @@ struct Autopilot::Impl {
         mode(mode),
         human(traits),
         rng(seed * 2654435761u + 17u),
-        strategy(ground, mode == Mode::HUMAN ? traits.slack : kPerfectSlack, mode == Mode::HUMAN ? traits.reserve : -1.0f) {
+        strategy(ground, mode == Mode::HUMAN ? traits.slack : kPerfectSlack, mode == Mode::HUMAN ? traits.reserve : -1.0f,
+                 mode == Mode::HUMAN ? traits.keepWay : 0.0f) {
     if (mode == Mode::PERFECT) ground.sawEverything();
   }
 

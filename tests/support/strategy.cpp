@@ -72,7 +72,11 @@ std::vector<Tile> Strategy::escapeRoute(Tile here) const {
   };
   auto safe = [&](Tile t) { return !danger(centre(t.c), centre(t.r)); };
   std::vector<Tile> path;
-  if (escaping_ && safe(escape_) && crowd(escape_) == 0) path = route(here, SameTile{escape_}, open);
+  // On the way there the spot may look a little less safe than it did;
+  // once there, it must be safe.
+  const bool there = here.c == escape_.c && here.r == escape_.r;
+  const bool keep = there ? safe(escape_) : clearance(centre(escape_.c), centre(escape_.r)) >= kSafe - keepWay_;
+  if (escaping_ && keep && crowd(escape_) == 0) path = route(here, SameTile{escape_}, open);
   if (path.empty()) path = route(here, [&](Tile t) { return safe(t) && crowd(t) == 0; }, open);
   if (path.empty()) path = route(here, safe, open);
   if (path.empty()) {

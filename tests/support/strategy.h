@@ -67,6 +67,11 @@ struct HumanTraits {
   // second a set-off takes (50 a second each for the attack, 20 for their
   // touch), keeping this much energy in hand; the perfect mode keeps none.
   float reserve = 30.0f;
+  // Fleeing, it keeps to the way out it chose while that spot stays within
+  // this many pixels of safe, rather than choosing anew at every look (what
+  // it sees of the trouble moves by a few pixels from one look to the next);
+  // the perfect mode chooses anew each time.
+  float keepWay = 48.0f;  // px
 };
 
 // What the player makes of the level at one moment, in map pixels (images
@@ -106,7 +111,10 @@ class Strategy {
   // instead of tapping the keys.
   // reserve: energy a careful player keeps in hand when it holds fire on a
   // few at once (negative: not careful).
-  Strategy(const Ground& ground, float slack, float reserve = -1.0f) : ground_(ground), slack_(slack), reserve_(reserve) {}
+  // keepWay: how far short of safe the way out it chose may fall before it
+  // chooses another (HumanTraits::keepWay).
+  Strategy(const Ground& ground, float slack, float reserve = -1.0f, float keepWay = 0.0f)
+      : ground_(ground), slack_(slack), reserve_(reserve), keepWay_(keepWay) {}
 
   // The keys for what the scene shows; none once the hero is out of energy.
   // Each decision takes the first step that applies: flee, fetch a
@@ -140,6 +148,7 @@ class Strategy {
   const Ground& ground_;
   float slack_;
   float reserve_;
+  float keepWay_;
   const Scene* scene_ = nullptr;  // only during decide
   Keys keys_;
   bool escaping_ = false;
