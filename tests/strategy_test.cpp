@@ -135,6 +135,41 @@ TEST(Strategy, FleeingACarefulPlayerKeepsToTheWayItChose) {
   }
 }
 
+// A careful player that began to hold fire on two goes on while its bar
+// falls as it planned (a second's attack and touch on them), though the bar
+// alone would now pay for one; once it has fallen further, it steps out.
+TEST(Strategy, ACarefulPlayerHoldsFireOnWhatItPlannedFor) {
+  const TextGround room(kRoom);
+  pilot::Strategy careful(room, 5.0f, 30.0f);
+  Scene s = atRest();
+  s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::TAGGED});
+  s.enemies.push_back({s.hero.x + 20.0f, s.hero.y + 20.0f, Mood::TAGGED});
+  s.energy = 200.0f;
+  EXPECT_EQ(keys(careful.decide(s)), "....F");
+  s.energy = 130.0f;
+  EXPECT_EQ(keys(careful.decide(s)), "....F");
+  s.energy = 50.0f;
+  EXPECT_FALSE(careful.decide(s).fire);
+  // Beginning with 130, it would not have taken on the two.
+  pilot::Strategy fresh(room, 5.0f, 30.0f);
+  s.energy = 130.0f;
+  EXPECT_FALSE(fresh.decide(s).fire);
+}
+
+// Nor does it walk up to a pile of three tagged ones that it would step out
+// of once there; the perfect mode goes.
+TEST(Strategy, ACarefulPlayerDoesNotWalkIntoAPileItCannotPayFor) {
+  const TextGround room(kRoom);
+  Scene s = atRest();
+  for (int i = 0; i < 3; ++i) s.enemies.push_back({s.hero.x - 128.0f, s.hero.y + 2.0f * static_cast<float>(i), Mood::TAGGED});
+  s.energy = 170.0f;
+  pilot::Strategy careful(room, 5.0f, 30.0f), perfect(room, 5.0f);
+  EXPECT_EQ(keys(perfect.decide(s)), "..L..");
+  EXPECT_FALSE(careful.decide(s).left);
+  s.energy = 400.0f;
+  EXPECT_EQ(keys(careful.decide(s)), "..L..");
+}
+
 TEST(Strategy, ItTagsAHappyEnemyInReachAndHoldsTheAttackOnATaggedOne) {
   Scene s = atRest();
   s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::HAPPY});

@@ -35,6 +35,7 @@ Keys Strategy::decide(const Scene& s) {
   scene_ = &s;
   step(ground_.tileAt(s.hero.x + 16.0f, s.hero.y + 16.0f));
   scene_ = nullptr;
+  if (last_ != Step::HOLD) holdFrom_ = -1.0f;
   return keys_;
 }
 
@@ -166,13 +167,16 @@ bool Strategy::holdAttack(Tile here) {
   const int most = alive > inReachNow
                        ? kMostInReach
                        : std::max(kMostInReach, static_cast<int>((scene_->energy - 100.0f) / 60.0f));
-  // A careful player takes on no more than it lives through for the second
-  // a set-off takes (the attack and their touch), one at least.
-  const int affordable =
-      reserve_ < 0.0f ? most : std::min(most, std::max(1, static_cast<int>((scene_->energy - reserve_) / 70.0f)));
+  // Holding fire already, a careful player goes on paying what it counted
+  // on when it began (its bar falls as it planned), while the fall stays
+  // within a second's attack and touch on those it took on.
+  const bool planned = holdFrom_ > 0.0f && holdFrom_ - scene_->energy <= 70.0f * static_cast<float>(holdCount_);
+  const int affordable = std::min(most, careful(planned ? holdFrom_ : scene_->energy));
   if (inReachNow >= 1 && inReachNow <= affordable) {
     keys_.fire = true;
     last_ = Step::HOLD;
+    if (!planned) holdFrom_ = scene_->energy;
+    holdCount_ = std::max(planned ? holdCount_ : 0, inReachNow);
     return true;
   }
   if (inReachNow > affordable) {
@@ -187,6 +191,14 @@ bool Strategy::holdAttack(Tile here) {
   return false;
 }
 
+// A careful player takes on no more than it lives through, with this much
+// energy, for the second a set-off takes (the attack and their touch), one
+// at least; the perfect mode pays for any number.
+int Strategy::careful(float energy) const {
+  if (reserve_ < 0.0f) return std::numeric_limits<int>::max();
+  return std::max(1, static_cast<int>((energy - reserve_) / 70.0f));
+}
+
 // To a tile from which the hero, shifted at most 4 px inside it, reaches
 // one of the targets (through a wall, if need be), if one lies within
 // `within` tiles.
@@ -194,7 +206,8 @@ bool Strategy::approach(const std::vector<Body>& targets, bool attack, size_t wi
   const Body* best = nullptr;
   auto reachTile = [&](Tile t) {
     if (danger(centre(t.c), centre(t.r))) return false;
-    if (attack && crowd(t) > kMostInReach) return false;
+    // Not into more than it would hold fire on once there.
+    if (attack && crowd(t) > std::min(kMostInReach, careful(scene_->energy))) return false;
     for (const Body& e : targets) {
       const float dx = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.c) - e.x) - 4.0f);
       const float dy = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.r) - e.y) - 4.0f);

@@ -136,6 +136,7 @@ class Strategy {
   bool approach(const std::vector<Body>& targets, bool attack, size_t within, Tile here);
   void explore(Tile here);
 
+  int careful(float energy) const;
   bool inReach(const Body& e) const;
   int crowd(Tile t) const;
   float clearance(float px, float py) const;
@@ -154,6 +155,8 @@ class Strategy {
   bool escaping_ = false;
   Tile escape_{};
   Step last_ = Step::NONE;
+  float holdFrom_ = -1.0f;  // the energy when it began to hold fire (none: -1)
+  int holdCount_ = 0;       // the most it has held fire on since
 };
 
 // How the hero's speed on one axis goes over dt seconds with these keys
