@@ -72,6 +72,14 @@ struct HumanTraits {
   // it sees of the trouble moves by a few pixels from one look to the next);
   // the perfect mode chooses anew each time.
   float keepWay = 48.0f;  // px
+  // What the picture hides, for the autopilot's human mode (the screen
+  // player meets it in its pictures): the ball under enemies that cover at
+  // least this share of it is out of sight, and taken to be where the keys
+  // held should have taken it; enemies of one colour whose images overlap
+  // by more than pileShare of one show as one patch, each known only to be
+  // somewhere in it.
+  float ballHiddenAt = 0.5f;
+  float pileShare = 0.0f;
 };
 
 // What the player makes of the level at one moment, in map pixels (images
