@@ -371,11 +371,14 @@ void Map::collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool s
 }
 
 void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int32_t mask) {
-  // The swept rectangle covers the box before and after the move.
-  const float sweptLeft = dx < 0 ? L + dx : L;
-  const float sweptRight = dx < 0 ? R : R + dx;
-  const float sweptTop = dy < 0 ? T + dy : T;
-  const float sweptBottom = dy < 0 ? B : B + dy;
+  // The swept rectangle covers the box before and after the move. Without a
+  // branch on the sign (sparks fly every way, in no order): the smaller of L
+  // and L + dx is L + dx when dx < 0 and L otherwise (a NaN dx too); the
+  // larger of R + dx and R is R when dx < 0 and R + dx otherwise (NaN too).
+  const float sweptLeft = std::min(L, L + dx);
+  const float sweptRight = std::max(R + dx, R);
+  const float sweptTop = std::min(T, T + dy);
+  const float sweptBottom = std::max(B + dy, B);
   const int firstCol = std::max(tileOf(sweptLeft), 0);
   const int lastCol = std::min(tileOf(sweptRight), width - 1);
   const int firstRow = std::max(tileOf(sweptTop), 0);

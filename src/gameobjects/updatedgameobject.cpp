@@ -3,15 +3,20 @@
 #include "map.h"
 #include "time.h"
 
+#include <cmath>
+
 namespace {
 
 // Every move stops this far short, so a mover never ends up touching exactly.
 constexpr float kShrink = 0.001f;
 
+// Without a branch on the sign: a burst's sparks fly every way, walked in no
+// order of direction, and a branch on it is mispredicted half the time.
+// d - copysign(k, d) is d + k below zero and d - k above, to the bit; a NaN
+// or a |d| <= k gives 0.
 float shrink(float d) {
-  if (d < -kShrink) return d + kShrink;
-  if (d > kShrink) return d - kShrink;
-  return 0.0f;
+  const float moved = d - std::copysign(kShrink, d);
+  return std::fabs(d) > kShrink ? moved : 0.0f;
 }
 
 }  // namespace
