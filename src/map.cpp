@@ -165,16 +165,6 @@ void Map::sweepKilled() {
 // ---------------------------------------------------------------------------
 // Registration
 
-int Map::columnOf(float px) const {
-  const int c = tileOf(px);
-  return std::clamp(c, 0, std::max(width - 1, 0));
-}
-
-int Map::rowOf(float py) const {
-  const int r = tileOf(py);
-  return std::clamp(r, 0, std::max(height - 1, 0));
-}
-
 void Map::reachChanged(GameObject& object) {
   if (object.filedIn_ == this) tiles.reachChanged(object);
 }
@@ -223,28 +213,8 @@ void Map::removeObject(GameObject& object) {
   }
 }
 
-void Map::objectMoved(GameObject& object, float oldX, float oldY) {
-  // An object that has left the map must not be filed again.
-  if (width <= 0 || height <= 0 || object.mapSlot_ == GameObject::kRemoved) return;
-  const int nc = columnOf(object.x);
-  const int nr = rowOf(object.y);
-  const int oc = columnOf(oldX);
-  const int orow = rowOf(oldY);
-  // Filed here, in the old position's tile, as nearly every move is: that
-  // list holds it, so it is not empty, and the list itself need not be read.
-  if (object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow) {
-    if (oc == nc && orow == nr) {
-      tiles.reachChanged(object);
-    } else {
-      tiles.move(object, nc, nr);
-    }
-    return;
-  }
-  refile(object, oc, orow, nc, nr);
-}
-
-// The rest of objectMoved, out of its way (every move of a crowd calls it):
-// an object filed elsewhere, in another map or nowhere.
+// The rest of objectMoved (map.h), out of its way: an object filed
+// elsewhere, in another map or nowhere.
 void Map::refile(GameObject& object, int oc, int orow, int nc, int nr) {
   if (tiles.tile(oc, orow).count == 0) {
     std::printf("bug obj=%s x=%f y=%f, xo=%d yo=%d, xn=%d yn=%d\n", object.className(),
@@ -370,34 +340,8 @@ void Map::collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool s
   }
 }
 
-void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int32_t mask) {
-  // The swept rectangle covers the box before and after the move. Without a
-  // branch on the sign (sparks fly every way, in no order): the smaller of L
-  // and L + dx is L + dx when dx < 0 and L otherwise (a NaN dx too); the
-  // larger of R + dx and R is R when dx < 0 and R + dx otherwise (NaN too).
-  const float sweptLeft = std::min(L, L + dx);
-  const float sweptRight = std::max(R + dx, R);
-  const float sweptTop = std::min(T, T + dy);
-  const float sweptBottom = std::max(B + dy, B);
-  const int firstCol = std::max(tileOf(sweptLeft), 0);
-  const int lastCol = std::min(tileOf(sweptRight), width - 1);
-  const int firstRow = std::max(tileOf(sweptTop), 0);
-  const int lastRow = std::min(tileOf(sweptBottom), height - 1);
-
-  // A mask of obstacle bits only (every mover's) needs only the obstacle
-  // indexes; any other mask walks the whole tiles.
-  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
-  // A move within the 3 x 3 tiles around its first tile (nearly every move
-  // of a crowd) where none has obstacles meets nothing: no walk at all.
-  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
-      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
-    return;
-  }
-  clipAgainstObstacles(L, T, R, B, dx, dy, mask, indexed, firstCol, lastCol, firstRow, lastRow);
-}
-
-// The rest of clipMove, a call of its own so the return above (nearly every
-// move of a crowd) sets up nothing of it.
+// The rest of clipMove (map.h), a call of its own so the quick return
+// (nearly every move of a crowd) sets up nothing of it.
 void Map::clipAgainstObstacles(float L, float T, float R, float B, float& dx, float& dy, int32_t mask, bool indexed,
                                int firstCol, int lastCol, int firstRow, int lastRow) {
   obstacles_.clear();

@@ -27,10 +27,12 @@
 #pragma once
 
 #include "gameobject.h"
+#include "geometry.h"
 #include "levelformat.h"
 #include "objectlist.h"
 #include "tilegrid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,7 +48,9 @@ class LevelError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class Map {
+// Final: nothing derives from it, so a call through Map::instance is a direct
+// one, and the quick answers below are inlined into every move of a crowd.
+class Map final {
  public:
   static Map* instance;  // the current map; objects register with it
 
@@ -143,3 +147,55 @@ class Map {
   std::vector<GameObject*> obstacles_;                // clipMove's scratch list
   std::vector<GameObject*> killed_;                   // waiting for sweepKilled
 };
+
+// The quick answers of the two calls every move makes; the rest out of line.
+
+inline int Map::columnOf(float px) const { return std::clamp(tileOf(px), 0, std::max(width - 1, 0)); }
+
+inline int Map::rowOf(float py) const { return std::clamp(tileOf(py), 0, std::max(height - 1, 0)); }
+
+inline void Map::objectMoved(GameObject& object, float oldX, float oldY) {
+  // An object that has left the map must not be filed again.
+  if (width <= 0 || height <= 0 || object.mapSlot_ == GameObject::kRemoved) return;
+  const int nc = columnOf(object.x);
+  const int nr = rowOf(object.y);
+  const int oc = columnOf(oldX);
+  const int orow = rowOf(oldY);
+  // Filed here, in the old position's tile, as nearly every move is: that
+  // list holds it, so it is not empty, and the list itself need not be read.
+  if (object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow) {
+    if (oc == nc && orow == nr) {
+      tiles.reachChanged(object);
+    } else {
+      tiles.move(object, nc, nr);
+    }
+    return;
+  }
+  refile(object, oc, orow, nc, nr);
+}
+
+inline void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int32_t mask) {
+  // The swept rectangle covers the box before and after the move. Without a
+  // branch on the sign (sparks fly every way, in no order): the smaller of L
+  // and L + dx is L + dx when dx < 0 and L otherwise (a NaN dx too); the
+  // larger of R + dx and R is R when dx < 0 and R + dx otherwise (NaN too).
+  const float sweptLeft = std::min(L, L + dx);
+  const float sweptRight = std::max(R + dx, R);
+  const float sweptTop = std::min(T, T + dy);
+  const float sweptBottom = std::max(B + dy, B);
+  const int firstCol = std::max(tileOf(sweptLeft), 0);
+  const int lastCol = std::min(tileOf(sweptRight), width - 1);
+  const int firstRow = std::max(tileOf(sweptTop), 0);
+  const int lastRow = std::min(tileOf(sweptBottom), height - 1);
+
+  // A mask of obstacle bits only (every mover's) needs only the obstacle
+  // indexes; any other mask walks the whole tiles.
+  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
+  // A move within the 3 x 3 tiles around its first tile (nearly every move
+  // of a crowd) where none has obstacles meets nothing: no walk at all.
+  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
+      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
+    return;
+  }
+  clipAgainstObstacles(L, T, R, B, dx, dy, mask, indexed, firstCol, lastCol, firstRow, lastRow);
+}
