@@ -277,43 +277,8 @@ std::vector<GameObject*> Map::getCollisions(GameObject& g) {
   return out;
 }
 
-void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) const {
-  out.clear();
-  const float L = g.x + g.box.left;
-  const float T = g.y + g.box.top;
-  const float R = g.x + g.box.right;
-  const float B = g.y + g.box.bottom;
-  // A particle's collide does nothing, and of what it can touch only enemies
-  // and the hero react to it: it is paired with those alone, in the same
-  // order, so every collide that does anything still happens, in turn.
-  const bool spark = g.type == GameObject::Type::PARTICLE;
-  // The tiles an object can overlap the box from: at most 3 columns and 2
-  // rows away (the query's rule), and no farther than the boxes of such
-  // objects reach from their positions (a pixel to spare for rounding).
-  const TileGrid::Reach& extent = tiles.extent(spark);
-  if (!(extent.left <= extent.right)) return;  // nothing collidable yet
-  const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
-  const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
-  if (spark) {
-    // Most sparks of a crowd are rows away from every enemy and the hero:
-    // told by the rows alone, before any column is worked out.
-    bool near = false;
-    for (int r = firstRow; r <= lastRow && !near; ++r) near = tiles.sparkTargetsInRow(r) != 0;
-    if (!near) return;
-  }
-  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
-  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
-  if (spark) {
-    // And those in the right rows may still be columns away from them all.
-    bool near = false;
-    for (int c = firstCol; c <= lastCol && !near; ++c) near = tiles.sparkTargetsInColumn(c) != 0;
-    if (!near) return;
-  }
-  collectFrom(g, out, spark, firstCol, lastCol, firstRow, lastRow);
-}
-
-// The walk of collectCollisions, a call of its own so the returns above
-// (most sparks of a crowd) set up nothing of it.
+// The walk of collectCollisions (map.h), a call of its own so the quick
+// returns (most sparks of a crowd) set up nothing of it.
 void Map::collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool spark, int firstCol, int lastCol,
                       int firstRow, int lastRow) const {
   const float L = g.x + g.box.left;

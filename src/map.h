@@ -199,3 +199,30 @@ inline void Map::clipMove(float L, float T, float R, float B, float& dx, float& 
   }
   clipAgainstObstacles(L, T, R, B, dx, dy, mask, indexed, firstCol, lastCol, firstRow, lastRow);
 }
+
+inline void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) const {
+  out.clear();
+  const float L = g.x + g.box.left;
+  const float T = g.y + g.box.top;
+  const float R = g.x + g.box.right;
+  const float B = g.y + g.box.bottom;
+  // A particle's collide does nothing, and of what it can touch only enemies
+  // and the hero react to it: it is paired with those alone, in the same
+  // order, so every collide that does anything still happens, in turn.
+  const bool spark = g.type == GameObject::Type::PARTICLE;
+  // The tiles an object can overlap the box from: at most 3 columns and 2
+  // rows away (the query's rule), and no farther than the boxes of such
+  // objects reach from their positions (a pixel to spare for rounding).
+  const TileGrid::Reach& extent = tiles.extent(spark);
+  if (!(extent.left <= extent.right)) return;  // nothing collidable yet
+  const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
+  const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
+  // Most sparks of a crowd are rows away from every enemy and the hero:
+  // told by the rows alone, before any column is worked out.
+  if (spark && !tiles.sparkTargetsInRows(firstRow, lastRow)) return;
+  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
+  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
+  // And those in the right rows may still be columns away from them all.
+  if (spark && !tiles.sparkTargetsInColumns(firstCol, lastCol)) return;
+  collectFrom(g, out, spark, firstCol, lastCol, firstRow, lastRow);
+}
