@@ -145,11 +145,6 @@ void Map::load(std::string_view content) {
 // ---------------------------------------------------------------------------
 // Ownership
 
-void Map::adopt(std::unique_ptr<GameObject> object) {
-  object->mapSlot_ = owned_.size();
-  owned_.push_back(std::move(object));
-}
-
 void Map::releaseRemoved() { removed_.clear(); }
 
 void Map::sweepKilled() {

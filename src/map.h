@@ -91,7 +91,11 @@ class Map final {
     instance->adopt(std::move(object));
     return ref;
   }
-  void adopt(std::unique_ptr<GameObject> object);
+  // Inline: a burst hands over 100 objects an enemy.
+  void adopt(std::unique_ptr<GameObject> object) {
+    object->mapSlot_ = owned_.size();
+    owned_.push_back(std::move(object));
+  }
   // Removes every object that gained KILLED since the last sweep (in the
   // order they gained it) and is still KILLED and filed here. Called by the
   // registry at the end of its pass, whoever did the killing.

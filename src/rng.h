@@ -101,8 +101,9 @@ class CRand {
     int32_t next() {
       table[front] += table[rear];
       const auto result = static_cast<int32_t>(table[front] >> 1);
-      front = (front + 1) % kDegree;
-      rear = (rear + 1) % kDegree;
+      // Round the table without a division (a burst draws a colour a spark).
+      front = front + 1 < kDegree ? front + 1 : 0;
+      rear = rear + 1 < kDegree ? rear + 1 : 0;
       return result;
     }
     static constexpr int kDegree = 31;
