@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 Map* Map::instance = nullptr;
@@ -252,9 +253,20 @@ void Map::collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, i
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
       // The members' copies of the flags, side by side: neither the list's
-      // elements nor the objects are read. A hole's flags are 0.
-      for (const TileGrid::Member& m : tiles.membersAt(c, r)) {
-        if ((m.flags & mask) != 0) out.push_back(m.object);
+      // elements nor the objects are read. A hole's flags are 0. Each is
+      // written and kept or not without a branch (a crowd's tiles mix holes
+      // and members in no order), a block at a time, so the vector grows
+      // only by what is kept, as it did one by one.
+      const TileGrid::Members& members = tiles.membersAt(c, r);
+      GameObject* block[64];
+      for (size_t i = 0; i < members.size(); i += std::size(block)) {
+        const size_t end = std::min(members.size(), i + std::size(block));
+        size_t kept = 0;
+        for (size_t j = i; j < end; ++j) {
+          block[kept] = members[j].object;
+          kept += (members[j].flags & mask) != 0 ? 1 : 0;
+        }
+        out.insert(out.end(), block, block + kept);
       }
     }
   }
