@@ -186,13 +186,6 @@ void Map::flagsChanged(GameObject& object, int32_t oldFlags) {
   }
 }
 
-void Map::addObject(GameObject& object) {
-  if (width <= 0 || height <= 0) return;  // a grid without tiles
-  if (object.filedIn_ != nullptr) return;  // filed already: never twice
-  tiles.file(object, columnOf(object.x), rowOf(object.y));
-  object.filedIn_ = this;
-}
-
 void Map::removeObject(GameObject& object) {
   const size_t slot = object.mapSlot_;
   const bool owned = slot < owned_.size() && owned_[slot].get() == &object;

@@ -158,6 +158,14 @@ inline int Map::columnOf(float px) const { return std::clamp(tileOf(px), 0, std:
 
 inline int Map::rowOf(float py) const { return std::clamp(tileOf(py), 0, std::max(height - 1, 0)); }
 
+// Inline: every object made files itself here, 100 a burst.
+inline void Map::addObject(GameObject& object) {
+  if (width <= 0 || height <= 0) return;  // a grid without tiles
+  if (object.filedIn_ != nullptr) return;  // filed already: never twice
+  tiles.file(object, columnOf(object.x), rowOf(object.y));
+  object.filedIn_ = this;
+}
+
 inline void Map::objectMoved(GameObject& object, float oldX, float oldY) {
   // An object that has left the map must not be filed again.
   if (width <= 0 || height <= 0 || object.mapSlot_ == GameObject::kRemoved) return;

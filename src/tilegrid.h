@@ -208,7 +208,9 @@ class TileGrid {
   ObjectList& listOf(const GameObject& object);
   Members& membersOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
-  void attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
+  // Inlined into file and move: a burst files 100 objects an enemy.
+  [[gnu::always_inline]] inline void attach(GameObject& object, int col, int row,
+                                            std::unique_ptr<ObjectList::Element> e);
   std::unique_ptr<ObjectList::Element> detach(GameObject& object);
   void indexAdd(GameObject& object, int32_t which);
   void indexRemove(GameObject& object, int32_t which);

@@ -8,9 +8,6 @@ UpdatedGameObject::UpdatedGameObject(float x, float y, std::string_view imageNam
   flags |= UPDATED;
 }
 
-UpdatedGameObject::UpdatedGameObject(float x, float y, const Start& start)
-    : GameObject(x, y, Start{start.image, start.type, start.flags | UPDATED, start.drawPriority}) {}
-
 void UpdatedGameObject::update() {}
 
 void UpdatedGameObject::moveTo(float newX, float newY) {

@@ -28,7 +28,9 @@ class UpdatedGameObject : public GameObject {
   float vy = 0;  // px/s, y grows downward
 
  protected:
-  UpdatedGameObject(float x, float y, const Start& start);  // adds UPDATED to start's bits
+  // Adds UPDATED to start's bits. Inline: a burst makes 100 sparks an enemy.
+  UpdatedGameObject(float x, float y, const Start& start)
+      : GameObject(x, y, Start{start.image, start.type, start.flags | UPDATED, start.drawPriority}) {}
 };
 
 namespace movement {
