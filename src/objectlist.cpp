@@ -50,19 +50,6 @@ void ObjectList::add(GameObject* object) {
   append(std::move(e));
 }
 
-void ObjectList::append(std::unique_ptr<Element> element) {
-  element->next.reset();
-  Element* e = element.get();
-  e->prev = tail;
-  if (e->prev != nullptr) {
-    e->prev->next = std::move(element);
-  } else {
-    head = std::move(element);
-  }
-  tail = e;
-  ++count;
-}
-
 std::unique_ptr<ObjectList::Element> ObjectList::unlink(Element* element) {
   std::unique_ptr<Element>& link = element->prev != nullptr ? element->prev->next : head;
   std::unique_ptr<Element> found = std::move(link);

@@ -35,8 +35,16 @@ struct ObjectList {
   void add(GameObject* object);     // append at the tail
   void remove(GameObject* object);  // unlink the first element holding it, if any
 
-  // Appends an element (its links are reset) at the tail.
-  void append(std::unique_ptr<Element> element);
+  // Appends an element (its links are reset) at the tail. Inline: every
+  // spark of a burst is appended.
+  void append(std::unique_ptr<Element> element) {
+    element->next.reset();
+    Element* e = element.release();
+    e->prev = tail;
+    (tail != nullptr ? tail->next : head).reset(e);
+    tail = e;
+    ++count;
+  }
   // Unlinks the first element holding object and returns it; null if none.
   std::unique_ptr<Element> take(GameObject* object);
   // Unlinks an element of this list and returns it.

@@ -86,26 +86,32 @@ void View::draw() {
   // One walk over the visible tiles (rows top to bottom, columns left to
   // right, each tile in list order) sorts what is shown into its layer, with
   // its window position: a crowd's objects are read once a frame, not again
-  // to sort them and again to draw them.
+  // to sort them and again to draw them. It goes in two steps: first the
+  // shown members' objects, read from the tiles' entries alone (holes,
+  // killed objects waiting for the sweep) without a branch on each, as a
+  // crowd's holes lie where the sparks flew; then those objects, fetched a
+  // few ahead across the tiles' ends.
   for (auto& layer : layers_) layer.clear();
+  size_t count = 0;
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
-      // The tile's members side by side, with their flags: only the objects
-      // shown are read (a hole's flags are 0).
       const TileGrid::Members& members = map.tiles.membersAt(c, r);
-      const size_t n = members.size();
-      for (size_t i = 0; i < n; ++i) {
-        // The objects lie in no order this walk follows: ask for the ones
-        // a few entries on while this one is read.
-        if (i + kAhead < n) __builtin_prefetch(members[i + kAhead].object);
-        const TileGrid::Member& m = members[i];
-        // A killed object waits for the sweep; it is not shown meanwhile.
-        if (m.flags == 0 || (m.flags & GameObject::KILLED) != 0) continue;
-        const GameObject& o = *m.object;
-        if (o.texture == nullptr) continue;
-        layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
+      if (count + members.size() > shown_.size()) shown_.resize(std::max(count + members.size(), 2 * shown_.size()));
+      const GameObject** out = shown_.data() + count;
+      for (const TileGrid::Member& m : members) {
+        // Written always, kept only if shown: a hole's flags are 0.
+        *out = m.object;
+        out += static_cast<int>(m.flags != 0) & static_cast<int>((m.flags & GameObject::KILLED) == 0);
       }
+      count = static_cast<size_t>(out - shown_.data());
     }
+  }
+  const GameObject* const* objects = shown_.data();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(objects[i + kAhead]);
+    const GameObject& o = *objects[i];
+    if (o.texture == nullptr) continue;
+    layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
   }
   SDL_Surface* screen = Screen::instance->surface;
   for (const auto& layer : layers_) {

@@ -46,4 +46,5 @@ class View {
     int16_t x, y;  // window position
   };
   std::vector<Sprite> layers_[5];  // what draw shows, by layer; capacity kept between frames
+  std::vector<const GameObject*> shown_;  // draw's first step: the visible tiles' shown objects, in walk order
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -179,6 +180,25 @@ TEST_F(ViewTest, SameLayerKeepsTheOrderOfArrivalInTheTile) {
   first.moveTo(100.0f, 100.0f);           // ...and arrives again, now last
   drawOnBlack();
   EXPECT_EQ(pixel(110, 110), 0xff0000u);
+}
+
+TEST_F(ViewTest, HolesAndKilledObjectsInATileAreSkipped) {
+  load(blankLevel(20, 15));
+  // Six dots side by side in tile (1, 1); the 2nd and 4th leave for tile
+  // (10, 10), leaving holes between members, and the 3rd is killed.
+  std::vector<Probe*> dots;
+  for (int i = 0; i < 6; ++i) dots.push_back(&at(32.0f + 5.0f * static_cast<float>(i), 40.0f, "dot4.png"));
+  dots[1]->moveTo(320.0f, 330.0f);
+  dots[3]->moveTo(330.0f, 330.0f);
+  dots[2]->kill();
+  drawOnBlack();
+  const bool shown[] = {true, false, false, false, true, true};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pixel(33 + 5 * i, 41), shown[i] ? 0xffff00u : 0x000000u);
+  }
+  EXPECT_EQ(pixel(321, 331), 0xffff00u);
+  EXPECT_EQ(pixel(331, 331), 0xffff00u);
 }
 
 TEST_F(ViewTest, PositionsAreTruncatedTowardZero) {

@@ -53,7 +53,9 @@ Particle::Particle(float x, float y, float vx, float vy, int32_t c)
 // reacts to one (Map::collectCollisions).
 void Particle::collide(GameObject&) {}
 
-void Particle::update() {
+// Flattened: the move and the map's quick answers (all inline) become one
+// straight path, run for every spark of a crowd each frame.
+[[gnu::flatten]] void Particle::update() {
   const float dt = ::Time::instance->getFrameTime();
   age += dt;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class Particle : public UpdatedGameObject {
+class Particle final : public UpdatedGameObject {
  public:
   Particle(float x, float y, float vx, float vy);
   // From a pool of their own (slotpool.h): a burst makes thousands at once,
