@@ -91,7 +91,6 @@ void View::draw() {
   // killed objects waiting for the sweep) without a branch on each, as a
   // crowd's holes lie where the sparks flew; then those objects, fetched a
   // few ahead across the tiles' ends.
-  for (auto& layer : layers_) layer.clear();
   size_t count = 0;
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
@@ -106,16 +105,36 @@ void View::draw() {
       count = static_cast<size_t>(out - shown_.data());
     }
   }
+  // Room in every layer for every shown object: the walk writes each sprite
+  // through a pointer it holds, and turns to another layer only where the
+  // layer changes (a crowd's sparks come in long runs of one layer).
+  for (Layer& layer : layers_) {
+    layer.size = 0;
+    if (layer.room < count) {
+      layer.room = std::max(count, 2 * layer.room);
+      layer.sprites.reset(new Sprite[layer.room]);  // left unwritten until drawn
+    }
+  }
+  int current = 0;
+  Sprite* out = layers_[0].sprites.get();
   const GameObject* const* objects = shown_.data();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(objects[i + kAhead]);
     const GameObject& o = *objects[i];
     if (o.texture == nullptr) continue;
-    layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
+    const int layer = layerOf(o);
+    if (layer != current) [[unlikely]] {
+      layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
+      current = layer;
+      out = layers_[layer].sprites.get() + layers_[layer].size;
+    }
+    *out++ = {o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)};
   }
+  layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
   SDL_Surface* screen = Screen::instance->surface;
-  for (const auto& layer : layers_) {
-    for (const Sprite& s : layer) {
+  for (const Layer& layer : layers_) {
+    for (size_t i = 0; i < layer.size; ++i) {
+      const Sprite& s = layer.sprites[i];
       SDL_Rect dst;
       dst.x = s.x;
       dst.y = s.y;

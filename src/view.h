@@ -12,7 +12,9 @@
 #include "gameobject.h"
 #include "geometry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class View {
@@ -45,6 +47,11 @@ class View {
     SDL_Surface* image;
     int16_t x, y;  // window position
   };
-  std::vector<Sprite> layers_[5];  // what draw shows, by layer; capacity kept between frames
+  struct Layer {
+    std::unique_ptr<Sprite[]> sprites;  // room for `room`; the first `size` are what draw shows
+    size_t room = 0;
+    size_t size = 0;
+  };
+  Layer layers_[5];  // what draw shows, by layer; room kept between frames
   std::vector<const GameObject*> shown_;  // draw's first step: the visible tiles' shown objects, in walk order
 };
