@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 View* View::instance = nullptr;
 
 namespace {
@@ -73,6 +77,21 @@ int16_t View::windowCoordinate(float mapCoordinate, float viewCoordinate) {
   return toScreenCoordinate(mapCoordinate - viewCoordinate);
 }
 
+View::Position View::windowPosition(float mapX, float mapY, float viewX, float viewY) {
+#if defined(__SSE2__)
+  // Both at once, in the same steps: the difference in float, widened to
+  // double, held to the range (max and min give their second operand for
+  // NaN), NaN made 0, truncated.
+  __m128d v = _mm_cvtps_pd(_mm_sub_ps(_mm_setr_ps(mapX, mapY, 0.0f, 0.0f), _mm_setr_ps(viewX, viewY, 0.0f, 0.0f)));
+  const __m128d ordered = _mm_cmpord_pd(v, v);
+  v = _mm_and_pd(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-32768.0)), _mm_set1_pd(32767.0)), ordered);
+  const __m128i t = _mm_cvttpd_epi32(v);
+  return {static_cast<int16_t>(_mm_cvtsi128_si32(t)), static_cast<int16_t>(_mm_extract_epi16(t, 2))};
+#else
+  return {windowCoordinate(mapX, viewX), windowCoordinate(mapY, viewY)};
+#endif
+}
+
 void View::draw() {
   if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
@@ -128,7 +147,8 @@ void View::draw() {
       current = layer;
       out = layers_[layer].sprites.get() + layers_[layer].size;
     }
-    *out++ = {o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)};
+    const Position at = windowPosition(o.x, o.y, x, y);
+    *out++ = {o.texture, at.x, at.y};
   }
   layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
   SDL_Surface* screen = Screen::instance->surface;

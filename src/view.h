@@ -41,6 +41,11 @@ class View {
   // Window position of a map coordinate: truncated toward zero, saturated to
   // the signed 16-bit range of SDL_Rect.
   static int16_t windowCoordinate(float mapCoordinate, float viewCoordinate);
+  struct Position {
+    int16_t x, y;
+  };
+  // Both coordinates of a map position, each exactly as windowCoordinate.
+  static Position windowPosition(float mapX, float mapY, float viewX, float viewY);
 
  private:
   struct Sprite {
