@@ -4,20 +4,7 @@
 
 #include <utility>
 
-namespace {
-
-// The one pool of list elements.
-SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>& elementPool() {
-  return lastingPool<ObjectList::Element, SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>>();
-}
-
-}  // namespace
-
-void* ObjectList::Element::operator new(size_t size) { return poolNew<Element>(elementPool(), size); }
-
-void ObjectList::Element::operator delete(void* p, size_t size) noexcept {
-  poolDelete<Element>(elementPool(), p, size);
-}
+void ObjectList::Element::operator delete(void* p, size_t size) noexcept { poolDelete<Element>(pool(), p, size); }
 
 ObjectList::~ObjectList() {
   // Unlink one element at a time; the default chain of unique_ptr

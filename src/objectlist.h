@@ -9,6 +9,8 @@
 // removed objects for reuse.
 #pragma once
 
+#include "slotpool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,8 +21,10 @@ struct ObjectList {
   struct Element {
     // From a pool of its own (slotpool.h): a crowd's elements lie side by
     // side, so walking the tiles' lists touches little memory.
+    // new inline (below): a burst makes 100 elements an enemy.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
+    static auto& pool();  // the one pool of list elements
 
     std::unique_ptr<Element> next;  // null at the tail
     Element* prev = nullptr;        // null at the head
@@ -71,3 +75,9 @@ struct ObjectList {
   Element* tail = nullptr;
   int32_t count = 0;
 };
+
+inline auto& ObjectList::Element::pool() {
+  return lastingPool<Element, SlotPool<sizeof(Element), alignof(Element)>>();
+}
+
+inline void* ObjectList::Element::operator new(size_t size) { return poolNew<Element>(pool(), size); }

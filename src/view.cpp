@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 View* View::instance = nullptr;
 
 namespace {
@@ -73,6 +77,21 @@ int16_t View::windowCoordinate(float mapCoordinate, float viewCoordinate) {
   return toScreenCoordinate(mapCoordinate - viewCoordinate);
 }
 
+View::Position View::windowPosition(float mapX, float mapY, float viewX, float viewY) {
+#if defined(__SSE2__)
+  // Both at once, in the same steps: the difference in float, widened to
+  // double, held to the range (max and min give their second operand for
+  // NaN), NaN made 0, truncated.
+  __m128d v = _mm_cvtps_pd(_mm_sub_ps(_mm_setr_ps(mapX, mapY, 0.0f, 0.0f), _mm_setr_ps(viewX, viewY, 0.0f, 0.0f)));
+  const __m128d ordered = _mm_cmpord_pd(v, v);
+  v = _mm_and_pd(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-32768.0)), _mm_set1_pd(32767.0)), ordered);
+  const __m128i t = _mm_cvttpd_epi32(v);
+  return {static_cast<int16_t>(_mm_cvtsi128_si32(t)), static_cast<int16_t>(_mm_extract_epi16(t, 2))};
+#else
+  return {windowCoordinate(mapX, viewX), windowCoordinate(mapY, viewY)};
+#endif
+}
+
 void View::draw() {
   if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
@@ -91,7 +110,6 @@ void View::draw() {
   // killed objects waiting for the sweep) without a branch on each, as a
   // crowd's holes lie where the sparks flew; then those objects, fetched a
   // few ahead across the tiles' ends.
-  for (auto& layer : layers_) layer.clear();
   size_t count = 0;
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
@@ -106,16 +124,37 @@ void View::draw() {
       count = static_cast<size_t>(out - shown_.data());
     }
   }
+  // Room in every layer for every shown object: the walk writes each sprite
+  // through a pointer it holds, and turns to another layer only where the
+  // layer changes (a crowd's sparks come in long runs of one layer).
+  for (Layer& layer : layers_) {
+    layer.size = 0;
+    if (layer.room < count) {
+      layer.room = std::max(count, 2 * layer.room);
+      layer.sprites.reset(new Sprite[layer.room]);  // left unwritten until drawn
+    }
+  }
+  int current = 0;
+  Sprite* out = layers_[0].sprites.get();
   const GameObject* const* objects = shown_.data();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(objects[i + kAhead]);
     const GameObject& o = *objects[i];
     if (o.texture == nullptr) continue;
-    layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
+    const int layer = layerOf(o);
+    if (layer != current) [[unlikely]] {
+      layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
+      current = layer;
+      out = layers_[layer].sprites.get() + layers_[layer].size;
+    }
+    const Position at = windowPosition(o.x, o.y, x, y);
+    *out++ = {o.texture, at.x, at.y};
   }
+  layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
   SDL_Surface* screen = Screen::instance->surface;
-  for (const auto& layer : layers_) {
-    for (const Sprite& s : layer) {
+  for (const Layer& layer : layers_) {
+    for (size_t i = 0; i < layer.size; ++i) {
+      const Sprite& s = layer.sprites[i];
       SDL_Rect dst;
       dst.x = s.x;
       dst.y = s.y;

@@ -235,6 +235,47 @@ TEST(ViewCoordinateTest, TruncatesAndSaturatesToSixteenBits) {
   }
 }
 
+TEST(ViewCoordinateTest, BothCoordinatesAtOnceAreEachAsAlone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float maps[] = {0.0f,     -0.0f,     0.5f,      -0.5f,     0.999f,    -0.999f,   10.7f,    89.3f,
+                        32766.5f, 32767.0f,  32767.5f,  32768.0f,  32768.5f,  -32767.5f, -32768.0f, -32768.5f,
+                        -32769.0f, 40000.0f, -40000.0f, 1.0e30f,   -1.0e30f,  inf,       -inf,     nan,
+                        1.0e-40f, 123456.789f};
+  const float views[] = {0.0f, 100.0f, -7.25f, 32767.5f, inf, nan};
+  for (float vx : views) {
+    for (float vy : views) {
+      for (float mx : maps) {
+        for (float my : maps) {
+          const View::Position p = View::windowPosition(mx, my, vx, vy);
+          ASSERT_EQ(p.x, View::windowCoordinate(mx, vx)) << mx << " - " << vx;
+          ASSERT_EQ(p.y, View::windowCoordinate(my, vy)) << my << " - " << vy;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ViewTest, LayersTakenInTurnKeepEachLayersOrder) {
+  writeImage(data, "red8.png", 8, 8, 255, 0, 0);
+  writeImage(data, "green8.png", 8, 8, 0, 255, 0);
+  load(blankLevel(20, 15));
+  // Forty objects at twenty spots, the layer changing at every one: at each
+  // spot a blue dot of layer 3 or 0, then a red or green one of layer 1 over
+  // the same pixels; the higher layer shows, whichever came first.
+  for (int i = 0; i < 20; ++i) {
+    const float spotX = 40.0f + 12.0f * static_cast<float>(i);
+    at(spotX, 100.0f, "dot8.png", i % 2 == 0 ? Layer::PARTICLE : Layer::LOWEST);
+    at(spotX, 100.0f, i % 3 == 0 ? "red8.png" : "green8.png", Layer::HERO);
+  }
+  drawOnBlack();
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t hero = i % 3 == 0 ? 0xff0000u : 0x00ff00u;
+    EXPECT_EQ(pixel(44 + 12 * i, 104), i % 2 == 0 ? 0x0000ffu : hero);
+  }
+}
+
 TEST_F(ViewTest, DrawingFarOffObjectsAndNoLevelIsSafe) {
   view().draw();  // no map yet
   load("  \n  \n");
