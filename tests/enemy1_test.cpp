@@ -3,6 +3,8 @@
 // particles, and the end of the level.
 #include "actors_world.h"
 
+#include "texturemanager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -318,6 +320,26 @@ TEST(EnemyLifecycle, AMissingExplodingImageStillBurstsSafely) {
     EXPECT_LT(p->x, ex + 32.0f + travelled);
     EXPECT_GE(p->y, ey - travelled);
     EXPECT_LT(p->y, ey + 32.0f + travelled);
+  }
+}
+
+// Each image of a spark's life is first asked by a whole burst at once; the
+// enemy has them loaded when it is made, so none loads in the middle of play.
+TEST(EnemyLifecycle, MakingAnEnemyLoadsEveryImageOfItsBurst) {
+  const char* const sparkImages[] = {
+      "particle_green_16.png", "particle_green_16_b.png", "particle_green_16_c.png", "particle_green_16_d.png",
+      "particle_red_16.png",   "particle_red_16_b.png",   "particle_red_16_c.png",   "particle_red_16_d.png",
+  };
+  World w;
+  w.load(kEmptyRoom);
+  const auto& loaded = TextureManager::instance->textures;
+  for (const char* name : sparkImages) ASSERT_EQ(loaded.count(name), 0u) << name;
+  Map::spawn<Enemy1>(96.0f, 96.0f);
+  for (const char* name : sparkImages) {
+    SCOPED_TRACE(name);
+    const auto it = loaded.find(name);
+    ASSERT_NE(it, loaded.end());
+    EXPECT_NE(it->second, nullptr);
   }
 }
 

@@ -37,6 +37,7 @@ Enemy1::Enemy1(float x, float y) : UpdatedGameObject(x, y, "enemy1_happy.png") {
   taggedSound = SoundManager::instance->getSound("enemy_tagged_a.ogg");
   explodingSound = SoundManager::instance->getSound("enemy_exploding_a.ogg");
   explosionSound = SoundManager::instance->getSound("explosion_a.ogg");
+  Particle::loadImages();  // its burst's, with its sounds: not mid-play
 }
 
 void Enemy1::update() {

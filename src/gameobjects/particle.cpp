@@ -30,6 +30,10 @@ static_assert(sizeof(Particle) <= 128, "a particle fits two cache lines");
 
 }  // namespace
 
+void Particle::loadImages() {
+  for (size_t i = 0; i < kImageTable.size; ++i) TextureManager::instance->tableTexture(kImageTable, i);
+}
+
 Particle::Particle(float x, float y, float vx, float vy)
     : Particle(x, y, vx, vy, drawColor()) {}
 

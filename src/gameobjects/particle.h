@@ -17,6 +17,10 @@ class Particle final : public UpdatedGameObject {
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size) noexcept;
   const char* className() const override { return "gameobjects.particle.Particle"; }
+  // Every image of a spark's life, loaded now if not yet. Each is first
+  // asked by a whole burst at once, a quarter second apart: loaded then, the
+  // load lands in the middle of play.
+  static void loadImages();
 
   void collide(GameObject& other) override;  // nothing: the touched object reacts
   void update() override;
