@@ -496,7 +496,17 @@ void blitLine() {
 // floor, timed on their own (recordAgain), and prints the records a frame
 // and what making them costs:
 //   RECORD layout=crowd ops_p50=.. record_us_p50=.. record_us_p99=..
-// R is measured as without it (the extra work lies between frames).
+// R is measured as without it (the extra work lies between frames). That
+// bounds the recording's cost from above (it reads the records as well); its
+// share of the frame itself: QB_BENCH_RECORD_COST=2 leaves every other frame
+// unrecorded (its floor replays the frame before's records, so the work
+// between frames stays the same) and compares the steady frames (3rd to
+// 63rd of each scene) of both kinds; read no R from such a run:
+//   UNRECORDED layout=crowd recorded_us_p50=.. unrecorded_us_p50=.. cost_us_p50=..
+// QB_BENCH_CHECK_FLOOR=1 keeps a copy of each frame's picture before its
+// floor and counts the floors that drew another (the copy lies between the
+// frame and its floor: read no R from such a run either):
+//   FLOOR_CHECK layout=crowd frames=.. differing=..
 void BM_Crowd(benchmark::State& state) {
   constexpr int kEnemies = 300;
   Bench& b = bench();
@@ -504,6 +514,14 @@ void BM_Crowd(benchmark::State& state) {
   if (const char* v = std::getenv("QB_BENCH_CROWDS")) scenes = std::max(1, std::atoi(v));
   const char* costVar = std::getenv("QB_BENCH_RECORD_COST");
   const bool measureRecording = costVar != nullptr && std::strcmp(costVar, "0") != 0;
+  const bool alternate = costVar != nullptr && std::strcmp(costVar, "2") == 0;
+  std::vector<double> steadyRecorded, steadyUnrecorded;
+  const char* checkVar = std::getenv("QB_BENCH_CHECK_FLOOR");
+  const bool checkFloor = checkVar != nullptr && std::strcmp(checkVar, "0") != 0;
+  SDL_Surface* screen = b.headless.screen->surface;
+  const size_t screenBytes = static_cast<size_t>(screen->pitch) * static_cast<size_t>(screen->h);
+  std::vector<Uint8> picture(checkFloor ? screenBytes : 0);
+  size_t differing = 0;
   const char* traceVar = std::getenv("QB_CROWD_TRACE");
   const bool trace = traceVar != nullptr && std::strcmp(traceVar, "0") != 0;
   Recorder again;
@@ -515,16 +533,20 @@ void BM_Crowd(benchmark::State& state) {
     for (int scene = 0; scene < scenes; ++scene) {
       build(b, kEnemies * 100, Layout::STACKED, 0);
       for (int n = 0; n < 200; ++n) {
-        gRecorder.clear();
-        gRecording = true;
+        const bool recorded = !alternate || n % 2 == 0;
+        if (recorded) gRecorder.clear();
+        gRecording = recorded;
         const auto t0 = SteadyClock::now();
         b.pass();
         const double frameSeconds = since(t0);
         gRecording = false;
+        if (n >= 2 && n <= 62) (recorded ? steadyRecorded : steadyUnrecorded).push_back(frameSeconds);
+        if (checkFloor) std::memcpy(picture.data(), screen->pixels, screenBytes);
         const auto t1 = SteadyClock::now();
         replay(gRecorder.ops());
         SDL_Flip(b.headless.screen->surface);
         const double floorSeconds = since(t1);
+        if (checkFloor) differing += std::memcmp(picture.data(), screen->pixels, screenBytes) != 0;
         if (measureRecording) {
           const auto t2 = SteadyClock::now();
           recordAgain(gRecorder.ops(), again);
@@ -561,6 +583,12 @@ void BM_Crowd(benchmark::State& state) {
     std::printf("RECORD layout=crowd ops_p50=%.0f record_us_p50=%.0f record_us_p99=%.0f\n", percentiles(ops).p50,
                 r.p50 * 1e6, r.p99 * 1e6);
   }
+  if (alternate && !steadyUnrecorded.empty()) {
+    const double rec = percentiles(steadyRecorded).p50, unrec = percentiles(steadyUnrecorded).p50;
+    std::printf("UNRECORDED layout=crowd recorded_us_p50=%.0f unrecorded_us_p50=%.0f cost_us_p50=%.0f\n", rec * 1e6,
+                unrec * 1e6, (rec - unrec) * 1e6);
+  }
+  if (checkFloor) std::printf("FLOOR_CHECK layout=crowd frames=%zu differing=%zu\n", frame.size(), differing);
   std::fflush(stdout);
 }
 

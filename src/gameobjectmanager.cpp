@@ -11,7 +11,9 @@ GameObjectManager* GameObjectManager::instance = nullptr;
 
 namespace {
 
-constexpr size_t kAhead = 12;  // objects fetched ahead of the update loop
+// Objects fetched ahead of the update loop: far enough that a spark's lines
+// arrive before its turn (~20 ns a spark now) when the shared caches are busy.
+constexpr size_t kAhead = 24;
 
 }  // namespace
 

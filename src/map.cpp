@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 Map* Map::instance = nullptr;
@@ -145,11 +146,6 @@ void Map::load(std::string_view content) {
 // ---------------------------------------------------------------------------
 // Ownership
 
-void Map::adopt(std::unique_ptr<GameObject> object) {
-  object->mapSlot_ = owned_.size();
-  owned_.push_back(std::move(object));
-}
-
 void Map::releaseRemoved() { removed_.clear(); }
 
 void Map::sweepKilled() {
@@ -164,16 +160,6 @@ void Map::sweepKilled() {
 
 // ---------------------------------------------------------------------------
 // Registration
-
-int Map::columnOf(float px) const {
-  const int c = tileOf(px);
-  return std::clamp(c, 0, std::max(width - 1, 0));
-}
-
-int Map::rowOf(float py) const {
-  const int r = tileOf(py);
-  return std::clamp(r, 0, std::max(height - 1, 0));
-}
 
 void Map::reachChanged(GameObject& object) {
   if (object.filedIn_ == this) tiles.reachChanged(object);
@@ -200,13 +186,6 @@ void Map::flagsChanged(GameObject& object, int32_t oldFlags) {
   }
 }
 
-void Map::addObject(GameObject& object) {
-  if (width <= 0 || height <= 0) return;  // a grid without tiles
-  if (object.filedIn_ != nullptr) return;  // filed already: never twice
-  tiles.file(object, columnOf(object.x), rowOf(object.y));
-  object.filedIn_ = this;
-}
-
 void Map::removeObject(GameObject& object) {
   const size_t slot = object.mapSlot_;
   const bool owned = slot < owned_.size() && owned_[slot].get() == &object;
@@ -223,28 +202,8 @@ void Map::removeObject(GameObject& object) {
   }
 }
 
-void Map::objectMoved(GameObject& object, float oldX, float oldY) {
-  // An object that has left the map must not be filed again.
-  if (width <= 0 || height <= 0 || object.mapSlot_ == GameObject::kRemoved) return;
-  const int nc = columnOf(object.x);
-  const int nr = rowOf(object.y);
-  const int oc = columnOf(oldX);
-  const int orow = rowOf(oldY);
-  // Filed here, in the old position's tile, as nearly every move is: that
-  // list holds it, so it is not empty, and the list itself need not be read.
-  if (object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow) {
-    if (oc == nc && orow == nr) {
-      tiles.reachChanged(object);
-    } else {
-      tiles.move(object, nc, nr);
-    }
-    return;
-  }
-  refile(object, oc, orow, nc, nr);
-}
-
-// The rest of objectMoved, out of its way (every move of a crowd calls it):
-// an object filed elsewhere, in another map or nowhere.
+// The rest of objectMoved (map.h), out of its way: an object filed
+// elsewhere, in another map or nowhere.
 void Map::refile(GameObject& object, int oc, int orow, int nc, int nr) {
   if (tiles.tile(oc, orow).count == 0) {
     std::printf("bug obj=%s x=%f y=%f, xo=%d yo=%d, xn=%d yn=%d\n", object.className(),
@@ -287,9 +246,20 @@ void Map::collectObjects(int firstCol, int firstRow, int lastCol, int lastRow, i
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
       // The members' copies of the flags, side by side: neither the list's
-      // elements nor the objects are read. A hole's flags are 0.
-      for (const TileGrid::Member& m : tiles.membersAt(c, r)) {
-        if ((m.flags & mask) != 0) out.push_back(m.object);
+      // elements nor the objects are read. A hole's flags are 0. Each is
+      // written and kept or not without a branch (a crowd's tiles mix holes
+      // and members in no order), a block at a time, so the vector grows
+      // only by what is kept, as it did one by one.
+      const TileGrid::Members& members = tiles.membersAt(c, r);
+      GameObject* block[64];
+      for (size_t i = 0; i < members.size(); i += std::size(block)) {
+        const size_t end = std::min(members.size(), i + std::size(block));
+        size_t kept = 0;
+        for (size_t j = i; j < end; ++j) {
+          block[kept] = members[j].object;
+          kept += (members[j].flags & mask) != 0 ? 1 : 0;
+        }
+        out.insert(out.end(), block, block + kept);
       }
     }
   }
@@ -307,43 +277,8 @@ std::vector<GameObject*> Map::getCollisions(GameObject& g) {
   return out;
 }
 
-void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) const {
-  out.clear();
-  const float L = g.x + g.box.left;
-  const float T = g.y + g.box.top;
-  const float R = g.x + g.box.right;
-  const float B = g.y + g.box.bottom;
-  // A particle's collide does nothing, and of what it can touch only enemies
-  // and the hero react to it: it is paired with those alone, in the same
-  // order, so every collide that does anything still happens, in turn.
-  const bool spark = g.type == GameObject::Type::PARTICLE;
-  // The tiles an object can overlap the box from: at most 3 columns and 2
-  // rows away (the query's rule), and no farther than the boxes of such
-  // objects reach from their positions (a pixel to spare for rounding).
-  const TileGrid::Reach& extent = tiles.extent(spark);
-  if (!(extent.left <= extent.right)) return;  // nothing collidable yet
-  const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
-  const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
-  if (spark) {
-    // Most sparks of a crowd are rows away from every enemy and the hero:
-    // told by the rows alone, before any column is worked out.
-    bool near = false;
-    for (int r = firstRow; r <= lastRow && !near; ++r) near = tiles.sparkTargetsInRow(r) != 0;
-    if (!near) return;
-  }
-  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
-  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
-  if (spark) {
-    // And those in the right rows may still be columns away from them all.
-    bool near = false;
-    for (int c = firstCol; c <= lastCol && !near; ++c) near = tiles.sparkTargetsInColumn(c) != 0;
-    if (!near) return;
-  }
-  collectFrom(g, out, spark, firstCol, lastCol, firstRow, lastRow);
-}
-
-// The walk of collectCollisions, a call of its own so the returns above
-// (most sparks of a crowd) set up nothing of it.
+// The walk of collectCollisions (map.h), a call of its own so the quick
+// returns (most sparks of a crowd) set up nothing of it.
 void Map::collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool spark, int firstCol, int lastCol,
                       int firstRow, int lastRow) const {
   const float L = g.x + g.box.left;
@@ -370,31 +305,8 @@ void Map::collectFrom(const GameObject& g, std::vector<GameObject*>& out, bool s
   }
 }
 
-void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int32_t mask) {
-  // The swept rectangle covers the box before and after the move.
-  const float sweptLeft = dx < 0 ? L + dx : L;
-  const float sweptRight = dx < 0 ? R : R + dx;
-  const float sweptTop = dy < 0 ? T + dy : T;
-  const float sweptBottom = dy < 0 ? B : B + dy;
-  const int firstCol = std::max(tileOf(sweptLeft), 0);
-  const int lastCol = std::min(tileOf(sweptRight), width - 1);
-  const int firstRow = std::max(tileOf(sweptTop), 0);
-  const int lastRow = std::min(tileOf(sweptBottom), height - 1);
-
-  // A mask of obstacle bits only (every mover's) needs only the obstacle
-  // indexes; any other mask walks the whole tiles.
-  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
-  // A move within the 3 x 3 tiles around its first tile (nearly every move
-  // of a crowd) where none has obstacles meets nothing: no walk at all.
-  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
-      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
-    return;
-  }
-  clipAgainstObstacles(L, T, R, B, dx, dy, mask, indexed, firstCol, lastCol, firstRow, lastRow);
-}
-
-// The rest of clipMove, a call of its own so the return above (nearly every
-// move of a crowd) sets up nothing of it.
+// The rest of clipMove (map.h), a call of its own so the quick return
+// (nearly every move of a crowd) sets up nothing of it.
 void Map::clipAgainstObstacles(float L, float T, float R, float B, float& dx, float& dy, int32_t mask, bool indexed,
                                int firstCol, int lastCol, int firstRow, int lastRow) {
   obstacles_.clear();

@@ -27,10 +27,12 @@
 #pragma once
 
 #include "gameobject.h"
+#include "geometry.h"
 #include "levelformat.h"
 #include "objectlist.h"
 #include "tilegrid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,7 +48,9 @@ class LevelError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class Map {
+// Final: nothing derives from it, so a call through Map::instance is a direct
+// one, and the quick answers below are inlined into every move of a crowd.
+class Map final {
  public:
   static Map* instance;  // the current map; objects register with it
 
@@ -87,7 +91,11 @@ class Map {
     instance->adopt(std::move(object));
     return ref;
   }
-  void adopt(std::unique_ptr<GameObject> object);
+  // Inline: a burst hands over 100 objects an enemy.
+  void adopt(std::unique_ptr<GameObject> object) {
+    object->mapSlot_ = owned_.size();
+    owned_.push_back(std::move(object));
+  }
   // Removes every object that gained KILLED since the last sweep (in the
   // order they gained it) and is still KILLED and filed here. Called by the
   // registry at the end of its pass, whoever did the killing.
@@ -143,3 +151,90 @@ class Map {
   std::vector<GameObject*> obstacles_;                // clipMove's scratch list
   std::vector<GameObject*> killed_;                   // waiting for sweepKilled
 };
+
+// The quick answers of the two calls every move makes; the rest out of line.
+
+inline int Map::columnOf(float px) const { return std::clamp(tileOf(px), 0, std::max(width - 1, 0)); }
+
+inline int Map::rowOf(float py) const { return std::clamp(tileOf(py), 0, std::max(height - 1, 0)); }
+
+// Inline: every object made files itself here, 100 a burst.
+inline void Map::addObject(GameObject& object) {
+  if (width <= 0 || height <= 0) return;  // a grid without tiles
+  if (object.filedIn_ != nullptr) return;  // filed already: never twice
+  tiles.file(object, columnOf(object.x), rowOf(object.y));
+  object.filedIn_ = this;
+}
+
+inline void Map::objectMoved(GameObject& object, float oldX, float oldY) {
+  // An object that has left the map must not be filed again.
+  if (width <= 0 || height <= 0 || object.mapSlot_ == GameObject::kRemoved) return;
+  const int nc = columnOf(object.x);
+  const int nr = rowOf(object.y);
+  const int oc = columnOf(oldX);
+  const int orow = rowOf(oldY);
+  // Filed here, in the old position's tile, as nearly every move is: that
+  // list holds it, so it is not empty, and the list itself need not be read.
+  if (object.filedIn_ == this && object.tileCol_ == oc && object.tileRow_ == orow) {
+    if (oc == nc && orow == nr) {
+      tiles.reachChanged(object);
+    } else {
+      tiles.move(object, nc, nr);
+    }
+    return;
+  }
+  refile(object, oc, orow, nc, nr);
+}
+
+inline void Map::clipMove(float L, float T, float R, float B, float& dx, float& dy, int32_t mask) {
+  // The swept rectangle covers the box before and after the move. Without a
+  // branch on the sign (sparks fly every way, in no order): the smaller of L
+  // and L + dx is L + dx when dx < 0 and L otherwise (a NaN dx too); the
+  // larger of R + dx and R is R when dx < 0 and R + dx otherwise (NaN too).
+  const float sweptLeft = std::min(L, L + dx);
+  const float sweptRight = std::max(R + dx, R);
+  const float sweptTop = std::min(T, T + dy);
+  const float sweptBottom = std::max(B + dy, B);
+  const int firstCol = std::max(tileOf(sweptLeft), 0);
+  const int lastCol = std::min(tileOf(sweptRight), width - 1);
+  const int firstRow = std::max(tileOf(sweptTop), 0);
+  const int lastRow = std::min(tileOf(sweptBottom), height - 1);
+
+  // A mask of obstacle bits only (every mover's) needs only the obstacle
+  // indexes; any other mask walks the whole tiles.
+  const bool indexed = (mask & ~(GameObject::SOLID | GameObject::ENEMY_SOLID)) == 0;
+  // A move within the 3 x 3 tiles around its first tile (nearly every move
+  // of a crowd) where none has obstacles meets nothing: no walk at all.
+  if (indexed && firstCol <= lastCol && firstRow <= lastRow && lastCol <= firstCol + 1 && lastRow <= firstRow + 1 &&
+      tiles.obstacleTilesNear(firstCol, firstRow) == 0) {
+    return;
+  }
+  clipAgainstObstacles(L, T, R, B, dx, dy, mask, indexed, firstCol, lastCol, firstRow, lastRow);
+}
+
+inline void Map::collectCollisions(const GameObject& g, std::vector<GameObject*>& out) const {
+  out.clear();
+  const float L = g.x + g.box.left;
+  const float T = g.y + g.box.top;
+  const float R = g.x + g.box.right;
+  const float B = g.y + g.box.bottom;
+  // A particle's collide does nothing, and of what it can touch only enemies
+  // and the hero react to it: it is paired with those alone, in the same
+  // order, so every collide that does anything still happens, in turn.
+  const bool spark = g.type == GameObject::Type::PARTICLE;
+  // The tiles an object can overlap the box from: at most 3 columns and 2
+  // rows away (the query's rule), and no farther than the boxes of such
+  // objects reach from their positions (a pixel to spare for rounding).
+  const TileGrid::Reach& extent = tiles.extent(spark);
+  if (!(extent.left <= extent.right)) return;  // nothing collidable yet
+  const int firstRow = std::max(tileOf(T - std::min(64.0f, extent.bottom + 1.0f)), 0);
+  const int lastRow = std::min(tileOf(B + std::min(64.0f, 1.0f - extent.top)), height - 1);
+  // Most sparks of a crowd are rows away from every enemy and the hero:
+  // told by the rows alone, before any column is worked out.
+  if (spark && !tiles.sparkTargetsInRows(firstRow, lastRow)) return;
+  const int firstCol = std::max(tileOf(L - std::min(96.0f, extent.right + 1.0f)), 0);
+  const int lastCol = std::min(tileOf(R + std::min(96.0f, 1.0f - extent.left)), width - 1);
+  // And those in the right rows may still be columns away from them all.
+  if (spark && !tiles.sparkTargetsInColumns(firstCol, lastCol)) return;
+  collectFrom(g, out, spark, firstCol, lastCol, firstRow, lastRow);
+}

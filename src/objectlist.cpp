@@ -4,20 +4,7 @@
 
 #include <utility>
 
-namespace {
-
-// The one pool of list elements.
-SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>& elementPool() {
-  return lastingPool<ObjectList::Element, SlotPool<sizeof(ObjectList::Element), alignof(ObjectList::Element)>>();
-}
-
-}  // namespace
-
-void* ObjectList::Element::operator new(size_t size) { return poolNew<Element>(elementPool(), size); }
-
-void ObjectList::Element::operator delete(void* p, size_t size) noexcept {
-  poolDelete<Element>(elementPool(), p, size);
-}
+void ObjectList::Element::operator delete(void* p, size_t size) noexcept { poolDelete<Element>(pool(), p, size); }
 
 ObjectList::~ObjectList() {
   // Unlink one element at a time; the default chain of unique_ptr
@@ -48,19 +35,6 @@ void ObjectList::add(GameObject* object) {
   auto e = std::make_unique<Element>();
   e->object = object;
   append(std::move(e));
-}
-
-void ObjectList::append(std::unique_ptr<Element> element) {
-  element->next.reset();
-  Element* e = element.get();
-  e->prev = tail;
-  if (e->prev != nullptr) {
-    e->prev->next = std::move(element);
-  } else {
-    head = std::move(element);
-  }
-  tail = e;
-  ++count;
 }
 
 std::unique_ptr<ObjectList::Element> ObjectList::unlink(Element* element) {

@@ -9,6 +9,8 @@
 // removed objects for reuse.
 #pragma once
 
+#include "slotpool.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,8 +21,10 @@ struct ObjectList {
   struct Element {
     // From a pool of its own (slotpool.h): a crowd's elements lie side by
     // side, so walking the tiles' lists touches little memory.
+    // new inline (below): a burst makes 100 elements an enemy.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size) noexcept;
+    static auto& pool();  // the one pool of list elements
 
     std::unique_ptr<Element> next;  // null at the tail
     Element* prev = nullptr;        // null at the head
@@ -35,8 +39,16 @@ struct ObjectList {
   void add(GameObject* object);     // append at the tail
   void remove(GameObject* object);  // unlink the first element holding it, if any
 
-  // Appends an element (its links are reset) at the tail.
-  void append(std::unique_ptr<Element> element);
+  // Appends an element (its links are reset) at the tail. Inline: every
+  // spark of a burst is appended.
+  void append(std::unique_ptr<Element> element) {
+    element->next.reset();
+    Element* e = element.release();
+    e->prev = tail;
+    (tail != nullptr ? tail->next : head).reset(e);
+    tail = e;
+    ++count;
+  }
   // Unlinks the first element holding object and returns it; null if none.
   std::unique_ptr<Element> take(GameObject* object);
   // Unlinks an element of this list and returns it.
@@ -63,3 +75,9 @@ struct ObjectList {
   Element* tail = nullptr;
   int32_t count = 0;
 };
+
+inline auto& ObjectList::Element::pool() {
+  return lastingPool<Element, SlotPool<sizeof(Element), alignof(Element)>>();
+}
+
+inline void* ObjectList::Element::operator new(size_t size) { return poolNew<Element>(pool(), size); }

@@ -77,7 +77,7 @@ SDL_Surface* TextureManager::getTexture(std::string_view name) {
   return it->second.get();
 }
 
-SDL_Surface* TextureManager::tableTexture(const ImageTable& table, size_t i) {
+SDL_Surface* TextureManager::firstTableTexture(const ImageTable& table, size_t i) {
   TableAnswers* t = nullptr;
   for (TableAnswers& known : tables_) {
     if (known.names == table.names && known.size == table.size) {
@@ -86,6 +86,8 @@ SDL_Surface* TextureManager::tableTexture(const ImageTable& table, size_t i) {
     }
   }
   if (t == nullptr) t = &tables_.emplace_back(TableAnswers{table.names, table.size, std::vector<Answer>(table.size)});
+  lastTable_ = table;
+  lastAnswers_ = t->answers.data();
   Answer& a = t->answers[i];
   if (!a.known) {
     // Images are never unloaded while the manager lives, so the answer holds.

@@ -61,7 +61,13 @@ class TextureManager {
   // entry; later requests are answered from this manager's own copy of that
   // answer without hashing the name. The copies go with the manager, like
   // the images they point to, so no answer outlives its image.
-  SDL_Surface* tableTexture(const ImageTable& table, size_t i);
+  // The table asked last is answered inline (a burst asks 30,000 times).
+  SDL_Surface* tableTexture(const ImageTable& table, size_t i) {
+    if (table.names == lastTable_.names && table.size == lastTable_.size && lastAnswers_[i].known) {
+      return lastAnswers_[i].image;
+    }
+    return firstTableTexture(table, i);
+  }
   // The name an image was loaded under; empty for one the manager did not
   // load (text, or null). A walk over the cache: for state fingerprints, not
   // for every frame of play.
@@ -96,4 +102,10 @@ class TextureManager {
     std::vector<Answer> answers;
   };
   std::vector<TableAnswers> tables_;
+  // The table asked last and its answers (a vector's storage stays put when
+  // tables_ grows and moves the vector).
+  ImageTable lastTable_{nullptr, 0};
+  const Answer* lastAnswers_ = nullptr;
+  // tableTexture for a table other than the last, or an entry not yet asked.
+  SDL_Surface* firstTableTexture(const ImageTable& table, size_t i);
 };

@@ -57,6 +57,18 @@ TileGrid::Index& TileGrid::indexFor(int col, int row) {
   return indexes_[slot - 1];
 }
 
+inline void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
+  e->object = &object;
+  object.element_ = e.get();
+  object.tileCol_ = col;
+  object.tileRow_ = row;
+  listOf(object).append(std::move(e));
+  Members& members = membersOf(object);
+  object.memberSlot_ = static_cast<uint32_t>(members.size());
+  members.push_back({&object, object.flags});
+  indexAdd(object, indexesFor(object.type, object.flags));
+}
+
 void TileGrid::file(GameObject& object, int col, int row) {
   std::unique_ptr<ObjectList::Element> e;
   if (spareElements_.empty()) {
@@ -75,18 +87,6 @@ void TileGrid::unfile(GameObject& object) {
 }
 
 void TileGrid::move(GameObject& object, int col, int row) { attach(object, col, row, detach(object)); }
-
-void TileGrid::attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e) {
-  e->object = &object;
-  object.element_ = e.get();
-  object.tileCol_ = col;
-  object.tileRow_ = row;
-  listOf(object).append(std::move(e));
-  Members& members = membersOf(object);
-  object.memberSlot_ = static_cast<uint32_t>(members.size());
-  members.push_back({&object, object.flags});
-  indexAdd(object, indexesFor(object.type, object.flags));
-}
 
 std::unique_ptr<ObjectList::Element> TileGrid::detach(GameObject& object) {
   indexRemove(object, indexesFor(object.type, object.flags));

@@ -62,6 +62,7 @@
 #include "objectlist.h"
 #include "poolalloc.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -123,6 +124,10 @@ class TileGrid {
   // The same for a column (inside the grid): a spark in the rows of the
   // hero's pocket but columns away asks no tile either.
   uint32_t sparkTargetsInColumn(int col) const { return sparkCols_[static_cast<size_t>(col)]; }
+  // Whether any row (column) from first to last, inside the grid, holds a
+  // spark target; false when first > last.
+  bool sparkTargetsInRows(int first, int last) const { return anyCounted(sparkRows_, first, last); }
+  bool sparkTargetsInColumns(int first, int last) const { return anyCounted(sparkCols_, first, last); }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -185,6 +190,15 @@ class TileGrid {
   static constexpr int32_t kObstacles = 2;
   static constexpr int32_t kSparkTargets = 4;
   static int32_t indexesFor(GameObject::Type type, int32_t flags);
+  static bool anyCounted(const std::vector<uint32_t>& counts, int first, int last) {
+    if (first > last) return false;
+    // The first three without a branch on how many there are (a spark spans
+    // two or three, by where it lies in its tile, at random); more in a loop.
+    const uint32_t* c = counts.data();
+    uint32_t any = c[first] | c[std::min(first + 1, last)] | c[std::min(first + 2, last)];
+    for (int i = first + 3; i <= last; ++i) any |= c[i];
+    return any != 0;
+  }
   static void widen(Reach& reach, const GameObject& object);
   static void remeasure(Index& index);
   static std::vector<GameObject*>& members(Index& index, int32_t bit);
@@ -194,7 +208,9 @@ class TileGrid {
   ObjectList& listOf(const GameObject& object);
   Members& membersOf(const GameObject& object);
   Index& indexFor(int col, int row);  // made on first use
-  void attach(GameObject& object, int col, int row, std::unique_ptr<ObjectList::Element> e);
+  // Inlined into file and move: a burst files 100 objects an enemy.
+  [[gnu::always_inline]] inline void attach(GameObject& object, int col, int row,
+                                            std::unique_ptr<ObjectList::Element> e);
   std::unique_ptr<ObjectList::Element> detach(GameObject& object);
   void indexAdd(GameObject& object, int32_t which);
   void indexRemove(GameObject& object, int32_t which);

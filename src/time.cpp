@@ -26,6 +26,4 @@ void Time::tick() {
 
 void Time::setFrameTimeTap(FrameTimeTap tap) { tap_ = std::move(tap); }
 
-float Time::getFrameTime() const { return frameTime; }
-
 float Time::getTotalTime() const { return totalTime; }

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <functional>
 
-class Time {
+// Final: a call of getFrameTime through Time::instance is a direct, inlined one.
+class Time final {
  public:
   static Time* instance;  // a start-up service: never null in game code (screen.h)
 
@@ -44,3 +45,5 @@ class Time {
   Clock clock_;
   FrameTimeTap tap_;
 };
+
+inline float Time::getFrameTime() const { return frameTime; }

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 View* View::instance = nullptr;
 
 namespace {
@@ -73,6 +77,21 @@ int16_t View::windowCoordinate(float mapCoordinate, float viewCoordinate) {
   return toScreenCoordinate(mapCoordinate - viewCoordinate);
 }
 
+View::Position View::windowPosition(float mapX, float mapY, float viewX, float viewY) {
+#if defined(__SSE2__)
+  // Both at once, in the same steps: the difference in float, widened to
+  // double, held to the range (max and min give their second operand for
+  // NaN), NaN made 0, truncated.
+  __m128d v = _mm_cvtps_pd(_mm_sub_ps(_mm_setr_ps(mapX, mapY, 0.0f, 0.0f), _mm_setr_ps(viewX, viewY, 0.0f, 0.0f)));
+  const __m128d ordered = _mm_cmpord_pd(v, v);
+  v = _mm_and_pd(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-32768.0)), _mm_set1_pd(32767.0)), ordered);
+  const __m128i t = _mm_cvttpd_epi32(v);
+  return {static_cast<int16_t>(_mm_cvtsi128_si32(t)), static_cast<int16_t>(_mm_extract_epi16(t, 2))};
+#else
+  return {windowCoordinate(mapX, viewX), windowCoordinate(mapY, viewY)};
+#endif
+}
+
 void View::draw() {
   if (Map::instance == nullptr) return;
   Map& map = *Map::instance;
@@ -86,30 +105,56 @@ void View::draw() {
   // One walk over the visible tiles (rows top to bottom, columns left to
   // right, each tile in list order) sorts what is shown into its layer, with
   // its window position: a crowd's objects are read once a frame, not again
-  // to sort them and again to draw them.
-  for (auto& layer : layers_) layer.clear();
+  // to sort them and again to draw them. It goes in two steps: first the
+  // shown members' objects, read from the tiles' entries alone (holes,
+  // killed objects waiting for the sweep) without a branch on each, as a
+  // crowd's holes lie where the sparks flew; then those objects, fetched a
+  // few ahead across the tiles' ends.
+  size_t count = 0;
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstCol; c <= lastCol; ++c) {
-      // The tile's members side by side, with their flags: only the objects
-      // shown are read (a hole's flags are 0).
       const TileGrid::Members& members = map.tiles.membersAt(c, r);
-      const size_t n = members.size();
-      for (size_t i = 0; i < n; ++i) {
-        // The objects lie in no order this walk follows: ask for the ones
-        // a few entries on while this one is read.
-        if (i + kAhead < n) __builtin_prefetch(members[i + kAhead].object);
-        const TileGrid::Member& m = members[i];
-        // A killed object waits for the sweep; it is not shown meanwhile.
-        if (m.flags == 0 || (m.flags & GameObject::KILLED) != 0) continue;
-        const GameObject& o = *m.object;
-        if (o.texture == nullptr) continue;
-        layers_[layerOf(o)].push_back({o.texture, windowCoordinate(o.x, x), windowCoordinate(o.y, y)});
+      if (count + members.size() > shown_.size()) shown_.resize(std::max(count + members.size(), 2 * shown_.size()));
+      const GameObject** out = shown_.data() + count;
+      for (const TileGrid::Member& m : members) {
+        // Written always, kept only if shown: a hole's flags are 0.
+        *out = m.object;
+        out += static_cast<int>(m.flags != 0) & static_cast<int>((m.flags & GameObject::KILLED) == 0);
       }
+      count = static_cast<size_t>(out - shown_.data());
     }
   }
+  // Room in every layer for every shown object: the walk writes each sprite
+  // through a pointer it holds, and turns to another layer only where the
+  // layer changes (a crowd's sparks come in long runs of one layer).
+  for (Layer& layer : layers_) {
+    layer.size = 0;
+    if (layer.room < count) {
+      layer.room = std::max(count, 2 * layer.room);
+      layer.sprites.reset(new Sprite[layer.room]);  // left unwritten until drawn
+    }
+  }
+  int current = 0;
+  Sprite* out = layers_[0].sprites.get();
+  const GameObject* const* objects = shown_.data();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(objects[i + kAhead]);
+    const GameObject& o = *objects[i];
+    if (o.texture == nullptr) continue;
+    const int layer = layerOf(o);
+    if (layer != current) [[unlikely]] {
+      layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
+      current = layer;
+      out = layers_[layer].sprites.get() + layers_[layer].size;
+    }
+    const Position at = windowPosition(o.x, o.y, x, y);
+    *out++ = {o.texture, at.x, at.y};
+  }
+  layers_[current].size = static_cast<size_t>(out - layers_[current].sprites.get());
   SDL_Surface* screen = Screen::instance->surface;
-  for (const auto& layer : layers_) {
-    for (const Sprite& s : layer) {
+  for (const Layer& layer : layers_) {
+    for (size_t i = 0; i < layer.size; ++i) {
+      const Sprite& s = layer.sprites[i];
       SDL_Rect dst;
       dst.x = s.x;
       dst.y = s.y;

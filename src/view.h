@@ -12,7 +12,9 @@
 #include "gameobject.h"
 #include "geometry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class View {
@@ -39,11 +41,22 @@ class View {
   // Window position of a map coordinate: truncated toward zero, saturated to
   // the signed 16-bit range of SDL_Rect.
   static int16_t windowCoordinate(float mapCoordinate, float viewCoordinate);
+  struct Position {
+    int16_t x, y;
+  };
+  // Both coordinates of a map position, each exactly as windowCoordinate.
+  static Position windowPosition(float mapX, float mapY, float viewX, float viewY);
 
  private:
   struct Sprite {
     SDL_Surface* image;
     int16_t x, y;  // window position
   };
-  std::vector<Sprite> layers_[5];  // what draw shows, by layer; capacity kept between frames
+  struct Layer {
+    std::unique_ptr<Sprite[]> sprites;  // room for `room`; the first `size` are what draw shows
+    size_t room = 0;
+    size_t size = 0;
+  };
+  Layer layers_[5];  // what draw shows, by layer; room kept between frames
+  std::vector<const GameObject*> shown_;  // draw's first step: the visible tiles' shown objects, in walk order
 };

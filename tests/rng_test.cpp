@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 
 namespace {
 
@@ -39,6 +40,33 @@ TEST(CRand, StaysWithinRandMax) {
     ASSERT_LE(n, CRand::kMax);
   }
   EXPECT_EQ(CRand::kMax, RAND_MAX);
+}
+
+TEST(Mt19937, GivesTheStandardEnginesNumbersForAnySeed) {
+  // The game's generator must draw what std::mt19937 draws: recorded replays
+  // and the golden trace were made with it. Three refills each, and a reseed
+  // in the middle of a refill's words.
+  const uint32_t seeds[] = {0u, 1u, 5489u, 12345u, 2026u, 2147483648u, 4294967295u};
+  for (const uint32_t seed : seeds) {
+    SCOPED_TRACE(seed);
+    std::mt19937 reference(seed);
+    Mt19937 ours(seed);
+    for (int i = 0; i < 3 * 624 + 5; ++i) ASSERT_EQ(ours(), reference()) << "number " << i;
+    reference.seed(seed + 1u);
+    ours.seed(seed + 1u);
+    for (int i = 0; i < 700; ++i) ASSERT_EQ(ours(), reference()) << "after reseeding, number " << i;
+  }
+}
+
+TEST(Rng, SeedingStartsTheSequenceOver) {
+  Rng::seed(77u);
+  const uint32_t first = Rng::next();
+  const uint32_t second = Rng::next();
+  Rng::seed(77u);
+  EXPECT_EQ(Rng::next(), first);
+  EXPECT_EQ(Rng::next(), second);
+  std::mt19937 reference(77u);
+  EXPECT_EQ(first, reference());
 }
 
 }  // namespace

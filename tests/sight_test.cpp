@@ -276,6 +276,24 @@ TEST(Tracker, AShakingOneStaysShakingThroughAMisreading) {
   EXPECT_EQ(counted(tracker, sight::Look::TAGGED), 1);
 }
 
+// A shaking one jolts up to 10 px round the spot where it started; the
+// player takes it to be at that spot, not wherever the last jolt put it
+// (else its way out jumps from side to side with each picture).
+TEST(Tracker, AShakingOneIsTakenToBeWhereItShakes) {
+  sight::Tracker tracker;
+  const int jolts[8][2] = {{7, -9}, {2, 9}, {-6, -4}, {9, 1}, {-3, -10}, {5, 8}, {-4, -1}, {-10, 6}};
+  double t = 0.0;
+  for (const auto& j : jolts) {
+    Canvas c;
+    c.draw("enemy1_exploding.png", 300 + j[0], 200 + j[1]);
+    follow(tracker, c.picture(), t);
+    t += 0.05;
+  }
+  ASSERT_EQ(counted(tracker, sight::Look::SHAKING), 1);
+  EXPECT_NEAR(tracker.enemies()[0].x, 300.0f, 3.0f);
+  EXPECT_NEAR(tracker.enemies()[0].y, 200.0f, 3.0f);
+}
+
 // A shaking one that is gone has burst; one that is simply no longer where
 // it should be, in the open, leaves the count soon after.
 TEST(Tracker, AShakingOneGoneIsABurstAndOneGoneInTheOpenIsForgotten) {

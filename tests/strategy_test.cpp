@@ -116,6 +116,60 @@ INSTANTIATE_TEST_SUITE_P(Strategy, Danger,
                            return std::string(i.param.what) + std::to_string(static_cast<int>(i.param.dx));
                          });
 
+// Fleeing from a shaking enemy along a corridor: the nearest safe spot lies
+// to the left, then the enemy jolts 16 px left and the nearest safe spot is
+// to the right. A careful player keeps to the way it chose (the spot it runs
+// to is still nearly safe); the perfect mode turns round.
+TEST(Strategy, FleeingACarefulPlayerKeepsToTheWayItChose) {
+  const TextGround corridor({std::string(24, '#'), "#" + std::string(22, '.') + "#", std::string(24, '#')});
+  for (const float keepWay : {0.0f, 48.0f}) {
+    SCOPED_TRACE("keepWay " + std::to_string(keepWay));
+    pilot::Strategy strategy(corridor, 5.0f, -1.0f, keepWay);
+    Scene s;
+    s.hero = {352.0f, 32.0f};  // tile (11, 1)
+    s.energy = s.maxEnergy = 500.0f;
+    s.enemies.push_back({360.0f, 32.0f, Mood::SHAKING});
+    EXPECT_EQ(keys(strategy.decide(s)), "..L..");
+    s.enemies[0].x = 344.0f;
+    EXPECT_EQ(keys(strategy.decide(s)), keepWay > 0.0f ? "..L.." : "...R.");
+  }
+}
+
+// A careful player that began to hold fire on two goes on while its bar
+// falls as it planned (a second's attack and touch on them), though the bar
+// alone would now pay for one; once it has fallen further, it steps out.
+TEST(Strategy, ACarefulPlayerHoldsFireOnWhatItPlannedFor) {
+  const TextGround room(kRoom);
+  pilot::Strategy careful(room, 5.0f, 30.0f);
+  Scene s = atRest();
+  s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::TAGGED});
+  s.enemies.push_back({s.hero.x + 20.0f, s.hero.y + 20.0f, Mood::TAGGED});
+  s.energy = 200.0f;
+  EXPECT_EQ(keys(careful.decide(s)), "....F");
+  s.energy = 130.0f;
+  EXPECT_EQ(keys(careful.decide(s)), "....F");
+  s.energy = 50.0f;
+  EXPECT_FALSE(careful.decide(s).fire);
+  // Beginning with 130, it would not have taken on the two.
+  pilot::Strategy fresh(room, 5.0f, 30.0f);
+  s.energy = 130.0f;
+  EXPECT_FALSE(fresh.decide(s).fire);
+}
+
+// Nor does it walk up to a pile of three tagged ones that it would step out
+// of once there; the perfect mode goes.
+TEST(Strategy, ACarefulPlayerDoesNotWalkIntoAPileItCannotPayFor) {
+  const TextGround room(kRoom);
+  Scene s = atRest();
+  for (int i = 0; i < 3; ++i) s.enemies.push_back({s.hero.x - 128.0f, s.hero.y + 2.0f * static_cast<float>(i), Mood::TAGGED});
+  s.energy = 170.0f;
+  pilot::Strategy careful(room, 5.0f, 30.0f), perfect(room, 5.0f);
+  EXPECT_EQ(keys(perfect.decide(s)), "..L..");
+  EXPECT_FALSE(careful.decide(s).left);
+  s.energy = 400.0f;
+  EXPECT_EQ(keys(careful.decide(s)), "..L..");
+}
+
 TEST(Strategy, ItTagsAHappyEnemyInReachAndHoldsTheAttackOnATaggedOne) {
   Scene s = atRest();
   s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::HAPPY});

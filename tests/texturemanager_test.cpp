@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -102,6 +103,36 @@ TEST_F(TextureManagerTest, ATableEntryIsItsNamesImageLoadedOnItsFirstRequestOnly
   SDL_Surface* b = textures.getTexture("b.png");  // by name first, then by place
   EXPECT_EQ(textures.tableTexture(table, 2), b);
   EXPECT_EQ(textures.textures.size(), 3u);
+}
+
+TEST_F(TextureManagerTest, TablesAskedInTurnEachKeepTheirOwnAnswers) {
+  copyImage("wall.png", "a.png");
+  copyImage("redball.png", "b.png");
+  static const char* const kForward[] = {"a.png", "b.png"};
+  static const char* const kBackward[] = {"b.png", "a.png"};
+  static const char* const kShort[] = {"b.png"};  // the same names, fewer of them: another table
+  const TextureManager::ImageTable forward{kForward, 2}, backward{kBackward, 2}, shorter{kForward, 1};
+  const TextureManager::ImageTable alone{kShort, 1};
+  TextureManager textures(dir.str());
+  SDL_Surface* a = textures.getTexture("a.png");
+  SDL_Surface* b = textures.getTexture("b.png");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  struct Ask {
+    const TextureManager::ImageTable* table;
+    size_t i;
+    SDL_Surface* want;
+  };
+  // Each twice, switching tables at nearly every step; four tables, so the
+  // list of tables grows (and moves its entries) between asks of one.
+  const Ask asks[] = {{&forward, 0, a}, {&backward, 0, b}, {&forward, 0, a},  {&forward, 1, b},
+                      {&backward, 1, a}, {&shorter, 0, a},  {&backward, 0, b}, {&alone, 0, b},
+                      {&forward, 1, b},  {&shorter, 0, a},  {&forward, 0, a}};
+  for (size_t n = 0; n < std::size(asks); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(textures.tableTexture(*asks[n].table, asks[n].i), asks[n].want);
+    EXPECT_EQ(textures.tableTexture(*asks[n].table, asks[n].i), asks[n].want);
+  }
 }
 
 // Tests make and drop managers: a table's answers belong to the manager that

@@ -66,6 +66,33 @@ std::string firstDifference(const TileGrid& grid, const Rect& query) {
              " spark targets, its tiles hold " + std::to_string(targetsInColumn);
     }
   }
+  // Every range of rows and of columns (the first past the last included)
+  // holds a spark target exactly when one of its lines counts one.
+  auto rangeDifference = [&](const char* what, int lines, auto count, auto anyIn) -> std::string {
+    for (int first = 0; first < lines; ++first) {
+      for (int last = first - 1; last < lines; ++last) {
+        bool counted = false;
+        for (int i = first; i <= last; ++i) counted = counted || count(i) != 0;
+        if (anyIn(first, last) != counted) {
+          return std::string(what) + " " + std::to_string(first) + " to " + std::to_string(last) +
+                 (counted ? " hold" : " hold no") + " spark targets, the grid says otherwise";
+        }
+      }
+    }
+    return "";
+  };
+  if (std::string d = rangeDifference(
+          "rows", grid.height(), [&](int r) { return grid.sparkTargetsInRow(r); },
+          [&](int a, int b) { return grid.sparkTargetsInRows(a, b); });
+      !d.empty()) {
+    return d;
+  }
+  if (std::string d = rangeDifference(
+          "columns", grid.width(), [&](int c) { return grid.sparkTargetsInColumn(c); },
+          [&](int a, int b) { return grid.sparkTargetsInColumns(a, b); });
+      !d.empty()) {
+    return d;
+  }
   for (int r = 0; r < grid.height(); ++r) {
     uint32_t targetsInRow = 0;
     for (int c = 0; c < grid.width(); ++c) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -181,6 +182,25 @@ TEST_F(ViewTest, SameLayerKeepsTheOrderOfArrivalInTheTile) {
   EXPECT_EQ(pixel(110, 110), 0xff0000u);
 }
 
+TEST_F(ViewTest, HolesAndKilledObjectsInATileAreSkipped) {
+  load(blankLevel(20, 15));
+  // Six dots side by side in tile (1, 1); the 2nd and 4th leave for tile
+  // (10, 10), leaving holes between members, and the 3rd is killed.
+  std::vector<Probe*> dots;
+  for (int i = 0; i < 6; ++i) dots.push_back(&at(32.0f + 5.0f * static_cast<float>(i), 40.0f, "dot4.png"));
+  dots[1]->moveTo(320.0f, 330.0f);
+  dots[3]->moveTo(330.0f, 330.0f);
+  dots[2]->kill();
+  drawOnBlack();
+  const bool shown[] = {true, false, false, false, true, true};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(pixel(33 + 5 * i, 41), shown[i] ? 0xffff00u : 0x000000u);
+  }
+  EXPECT_EQ(pixel(321, 331), 0xffff00u);
+  EXPECT_EQ(pixel(331, 331), 0xffff00u);
+}
+
 TEST_F(ViewTest, PositionsAreTruncatedTowardZero) {
   load(blankLevel(40, 30));
   at(10.7f, 20.3f, "dot4.png");
@@ -212,6 +232,47 @@ TEST(ViewCoordinateTest, TruncatesAndSaturatesToSixteenBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.map << " - " << c.view);
     EXPECT_EQ(View::windowCoordinate(c.map, c.view), c.want);
+  }
+}
+
+TEST(ViewCoordinateTest, BothCoordinatesAtOnceAreEachAsAlone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float maps[] = {0.0f,     -0.0f,     0.5f,      -0.5f,     0.999f,    -0.999f,   10.7f,    89.3f,
+                        32766.5f, 32767.0f,  32767.5f,  32768.0f,  32768.5f,  -32767.5f, -32768.0f, -32768.5f,
+                        -32769.0f, 40000.0f, -40000.0f, 1.0e30f,   -1.0e30f,  inf,       -inf,     nan,
+                        1.0e-40f, 123456.789f};
+  const float views[] = {0.0f, 100.0f, -7.25f, 32767.5f, inf, nan};
+  for (float vx : views) {
+    for (float vy : views) {
+      for (float mx : maps) {
+        for (float my : maps) {
+          const View::Position p = View::windowPosition(mx, my, vx, vy);
+          ASSERT_EQ(p.x, View::windowCoordinate(mx, vx)) << mx << " - " << vx;
+          ASSERT_EQ(p.y, View::windowCoordinate(my, vy)) << my << " - " << vy;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ViewTest, LayersTakenInTurnKeepEachLayersOrder) {
+  writeImage(data, "red8.png", 8, 8, 255, 0, 0);
+  writeImage(data, "green8.png", 8, 8, 0, 255, 0);
+  load(blankLevel(20, 15));
+  // Forty objects at twenty spots, the layer changing at every one: at each
+  // spot a blue dot of layer 3 or 0, then a red or green one of layer 1 over
+  // the same pixels; the higher layer shows, whichever came first.
+  for (int i = 0; i < 20; ++i) {
+    const float spotX = 40.0f + 12.0f * static_cast<float>(i);
+    at(spotX, 100.0f, "dot8.png", i % 2 == 0 ? Layer::PARTICLE : Layer::LOWEST);
+    at(spotX, 100.0f, i % 3 == 0 ? "red8.png" : "green8.png", Layer::HERO);
+  }
+  drawOnBlack();
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t hero = i % 3 == 0 ? 0xff0000u : 0x00ff00u;
+    EXPECT_EQ(pixel(44 + 12 * i, 104), i % 2 == 0 ? 0x0000ffu : hero);
   }
 }
 

@@ -28,19 +28,12 @@ int32_t drawColor() { return CRand::next() % 2; }
 // Two cache lines (on a 64-bit build), which the pool lines up.
 static_assert(sizeof(Particle) <= 128, "a particle fits two cache lines");
 
-// The one pool of particles.
-SlotPool<sizeof(Particle), alignof(Particle)>& particlePool() {
-  return lastingPool<Particle, SlotPool<sizeof(Particle), alignof(Particle)>>();
-}
-
 }  // namespace
 
 Particle::Particle(float x, float y, float vx, float vy)
     : Particle(x, y, vx, vy, drawColor()) {}
 
-void* Particle::operator new(size_t size) { return poolNew<Particle>(particlePool(), size); }
-
-void Particle::operator delete(void* p, size_t size) noexcept { poolDelete<Particle>(particlePool(), p, size); }
+void Particle::operator delete(void* p, size_t size) noexcept { poolDelete<Particle>(pool(), p, size); }
 
 Particle::Particle(float x, float y, float vx, float vy, int32_t c)
     : UpdatedGameObject(x, y, Start{imageOf(c, 0), Type::PARTICLE, COLLIDES, DrawPriority::PARTICLE}) {
@@ -53,7 +46,9 @@ Particle::Particle(float x, float y, float vx, float vy, int32_t c)
 // reacts to one (Map::collectCollisions).
 void Particle::collide(GameObject&) {}
 
-void Particle::update() {
+// Flattened: the move and the map's quick answers (all inline) become one
+// straight path, run for every spark of a crowd each frame.
+[[gnu::flatten]] void Particle::update() {
   const float dt = ::Time::instance->getFrameTime();
   age += dt;
 

@@ -3,26 +3,10 @@
 #include "map.h"
 #include "time.h"
 
-namespace {
-
-// Every move stops this far short, so a mover never ends up touching exactly.
-constexpr float kShrink = 0.001f;
-
-float shrink(float d) {
-  if (d < -kShrink) return d + kShrink;
-  if (d > kShrink) return d - kShrink;
-  return 0.0f;
-}
-
-}  // namespace
-
 UpdatedGameObject::UpdatedGameObject(float x, float y, std::string_view imageName)
     : GameObject(x, y, imageName) {
   flags |= UPDATED;
 }
-
-UpdatedGameObject::UpdatedGameObject(float x, float y, const Start& start)
-    : GameObject(x, y, Start{start.image, start.type, start.flags | UPDATED, start.drawPriority}) {}
 
 void UpdatedGameObject::update() {}
 
@@ -40,27 +24,5 @@ void UpdatedGameObject::moveFree() {
   const float oldY = y;
   x += vx * t;
   y += vy * t;
-  if (Map::instance != nullptr) Map::instance->objectMoved(*this, oldX, oldY);
-}
-
-void UpdatedGameObject::moveAndCollide(bool& hitX, bool& hitY, int32_t mask) {
-  hitX = false;
-  hitY = false;
-  const float t = Time::instance->getFrameTime();
-  float dx = vx * t;
-  float dy = vy * t;
-  const float dx0 = dx;
-  const float dy0 = dy;
-  if (Map::instance != nullptr) {
-    Map::instance->clipMove(x + box.left, y + box.top, x + box.right, y + box.bottom, dx, dy, mask);
-  }
-  hitX = dx != dx0;
-  hitY = dy != dy0;
-  dx = shrink(dx);
-  dy = shrink(dy);
-  const float oldX = x;
-  const float oldY = y;
-  x += dx;
-  y += dy;
   if (Map::instance != nullptr) Map::instance->objectMoved(*this, oldX, oldY);
 }

@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
   Walls walls;
   ViewTracker view;
   const pilot::HumanTraits human = humanTraits();
-  pilot::Strategy pilot(walls, human.slack, human.reserve);
+  pilot::Strategy pilot(walls, human.slack, human.reserve, human.keepWay);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;
@@ -529,12 +529,19 @@ int main(int argc, char** argv) {
       k.fragments = p.fragments;
       const Keys want = pilot.decide(k);
       if (log != nullptr) {
-        int n[3] = {};
-        for (const pilot::Body& b : k.enemies) ++n[static_cast<int>(b.mood)];
-        std::fprintf(log, "%.2f age %.2f e %d hero %.0f %.0f v %.0f %.0f view %d %d happy %d tagged %d shaking %d sparks %zu bursts %zu frags %zu keys %c%c%c%c%c\n",
-                     t, t - p.t, p.energy, k.hero.x, k.hero.y, k.hvx, k.hvy, p.vx, p.vy, n[0], n[1], n[2], k.sparks.size(),
-                     k.bursts.size(), k.fragments.size(), want.up ? 'U' : '.', want.down ? 'D' : '.', want.left ? 'L' : '.',
-                     want.right ? 'R' : '.', want.fire ? 'F' : '.');
+        static const char* steps[] = {"none", "flee", "fragment", "hold", "step-out", "tour", "to-tagged", "seek", "explore"};
+        int n[3] = {}, reach = 0, near = 0;
+        for (const pilot::Body& b : k.enemies) {
+          ++n[static_cast<int>(b.mood)];
+          const float d = std::fabs(b.x - k.hero.x) + std::fabs(b.y - k.hero.y);
+          reach += b.mood != Mood::SHAKING && d < 63.9f ? 1 : 0;
+          near += b.mood != Mood::SHAKING && d < 40.0f ? 1 : 0;
+        }
+        std::fprintf(log, "%.2f age %.2f e %d hero %.0f %.0f v %.0f %.0f view %d %d happy %d tagged %d shaking %d reach %d close %d sparks %zu bursts %zu frags %zu keys %c%c%c%c%c %s\n",
+                     t, t - p.t, p.energy, k.hero.x, k.hero.y, k.hvx, k.hvy, p.vx, p.vy, n[0], n[1], n[2], reach, near,
+                     k.sparks.size(), k.bursts.size(), k.fragments.size(), want.up ? 'U' : '.', want.down ? 'D' : '.',
+                     want.left ? 'L' : '.', want.right ? 'R' : '.', want.fire ? 'F' : '.',
+                     steps[static_cast<int>(pilot.last())]);
       }
       if (!(want == held)) {
         // What it held before this change, for looking ahead.

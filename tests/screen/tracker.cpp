@@ -102,11 +102,22 @@ std::vector<Where> Tracker::see(const std::vector<Seen>& seen, float viewX, floa
     Tracked& e = tracks_[k];
     const Look was = e.look;
     if (taken[static_cast<size_t>(of[k])] == 1 && s.count == 1) {
-      // One alone: the picture says where and how it is.
-      e.x = s.x;
-      e.y = s.y;
+      // One alone: the picture says where and how it is; a shaking one
+      // where it shakes, not where this jolt took it.
       e.look = s.look;
       if (was == Look::SHAKING && t - e.shakingSince < kShakes) e.look = Look::SHAKING;
+      if (e.look == Look::SHAKING) {
+        if (was != Look::SHAKING) e.shakeSeen = 0;
+        if (e.shakeSeen == 0) e.shakeSumX = e.shakeSumY = 0.0f;
+        e.shakeSumX += s.x;
+        e.shakeSumY += s.y;
+        ++e.shakeSeen;
+        e.x = e.shakeSumX / static_cast<float>(e.shakeSeen);
+        e.y = e.shakeSumY / static_cast<float>(e.shakeSeen);
+      } else {
+        e.x = s.x;
+        e.y = s.y;
+      }
     } else {
       // In a pile: somewhere in it, and the pile's look if that is further on.
       e.x = inside(e.x, s.left, s.right);

@@ -23,6 +23,10 @@ struct Tracked {
   Look look;
   double seenAt;  // the last picture that showed it, alone or in a pile
   double shakingSince = 0.0;  // when it was first seen shaking
+  // A shaking one jolts round the spot where it started: seen alone, it is
+  // taken to be at the middle of the places it was seen at since.
+  float shakeSumX = 0.0f, shakeSumY = 0.0f;
+  int shakeSeen = 0;
 };
 
 struct Where {

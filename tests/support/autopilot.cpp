@@ -3,6 +3,7 @@
 // level, the walls, the tiles seen).
 #include "autopilot.h"
 
+#include "misreading.h"
 #include "strategy.h"
 #include "texturemanager.h"
 #include "view.h"
@@ -22,6 +23,8 @@ using State = Enemy1::State;
 struct Spotted {
   const void* id;  // compared, never followed: it may be gone
   Body body;
+  bool piled = false;  // seen only as part of a patch of enemies, this box
+  Box patch{};
 };
 
 Mood moodOf(State s) { return s == State::HAPPY ? Mood::HAPPY : s == State::TAGGED ? Mood::TAGGED : Mood::SHAKING; }
@@ -35,6 +38,7 @@ struct Glance {
   float energy = 0.0f, maxEnergy = 0.0f;
   std::vector<Spotted> enemies;
   std::vector<Point> fragments;
+  float heroCovered = 0.0f;  // the share of the ball that enemies' images cover
 };
 
 Glance glanceHero(float t) {
@@ -72,8 +76,12 @@ class Window {
       : happy_(TextureManager::instance->getTexture("enemy1_happy.png")),
         tagged_(TextureManager::instance->getTexture("enemy1_tagged.png")) {}
 
-  Glance look(float t) const {
+  // pileShare: enemies of one colour whose images overlap by more than this
+  // share show as one patch.
+  Glance look(float t, float pileShare) const {
     Glance g = glanceHero(t);
+    std::vector<Box> happy, warm, all;
+    std::vector<size_t> happyAt, warmAt;
     Map& m = *Map::instance;
     const float left = g.viewX, top = g.viewY;
     const float right = left + kWidth, bottom = top + kHeight;
@@ -86,10 +94,29 @@ class Window {
       }
       if (o->type == GameObject::Type::ENEMY) {
         const Mood s = o->texture == happy_ ? Mood::HAPPY : o->texture == tagged_ ? Mood::TAGGED : Mood::SHAKING;
+        const Box box{o->x, o->y, o->x + static_cast<float>(o->texture->w), o->y + static_cast<float>(o->texture->h)};
+        (s == Mood::HAPPY ? happyAt : warmAt).push_back(g.enemies.size());
+        (s == Mood::HAPPY ? happy : warm).push_back(box);
+        all.push_back(box);
         g.enemies.push_back({o, {o->x, o->y, s}});
       } else if (o->type == GameObject::Type::POWERUP) {
         g.fragments.push_back({o->x, o->y});
       }
+    }
+    // The happy ones and the others (yellow and orange) are told apart by
+    // colour; of one colour, those on top of each other show as one patch.
+    auto pile = [&](const std::vector<Box>& boxes, const std::vector<size_t>& at) {
+      const std::vector<Patch> p = patches(boxes, pileShare);
+      for (size_t i = 0; i < p.size(); ++i) {
+        g.enemies[at[i]].piled = p[i].piled;
+        g.enemies[at[i]].patch = p[i].box;
+      }
+    };
+    pile(happy, happyAt);
+    pile(warm, warmAt);
+    const SDL_Surface* ball = Hero::instance->texture;
+    if (ball != nullptr) {
+      g.heroCovered = coveredShare({g.hero.x, g.hero.y, g.hero.x + static_cast<float>(ball->w), g.hero.y + static_cast<float>(ball->h)}, all);
     }
     return g;
   }
@@ -180,7 +207,8 @@ struct Autopilot::Impl {
         mode(mode),
         human(traits),
         rng(seed * 2654435761u + 17u),
-        strategy(ground, mode == Mode::HUMAN ? traits.slack : kPerfectSlack, mode == Mode::HUMAN ? traits.reserve : -1.0f) {
+        strategy(ground, mode == Mode::HUMAN ? traits.slack : kPerfectSlack, mode == Mode::HUMAN ? traits.reserve : -1.0f,
+                 mode == Mode::HUMAN ? traits.keepWay : 0.0f) {
     if (mode == Mode::PERFECT) ground.sawEverything();
   }
 
@@ -197,7 +225,16 @@ struct Autopilot::Impl {
   // mind (and is not looking away) it decides from what it saw a reaction
   // time ago, now and then with a slip of the hand.
   void humanStep(float t) {
-    history.push_back(window.look(t));
+    Glance g = window.look(t, human.pileShare);
+    if (g.heroCovered >= human.ballHiddenAt && !history.empty()) {
+      // The ball is out of sight under enemies: it is where the keys held
+      // should have taken it since the last look.
+      const Glance& before = history.back();
+      g.hvx = ahead(before.hvx, held.left, held.right, World::kDt);
+      g.hvy = ahead(before.hvy, held.up, held.down, World::kDt);
+      g.hero = {before.hero.x + g.hvx * World::kDt, before.hero.y + g.hvy * World::kDt};
+    }
+    history.push_back(std::move(g));
     while (history.size() > 32) history.pop_front();
     drawReaction(t);
     if (t < nextDecision) {  // between two decisions the keys stay as they are
@@ -279,12 +316,25 @@ struct Autopilot::Impl {
     for (const Spotted& e : g.enemies) {
       auto it = std::find_if(memory.begin(), memory.end(), [&](const Memory& m) { return m.seen.id == e.id; });
       if (it == memory.end()) {
-        memory.push_back({e, 0.0f, 0.0f, -1.0f});
+        memory.push_back({e, 0.0f, 0.0f, -1.0f, g.t});
         it = memory.end() - 1;
       }
-      // A shaking one is seen where it started to shake, not at each jolt.
+      // A shaking one is seen where it started to shake, not at each jolt;
+      // one in a patch of others only somewhere in the patch, where it was
+      // expected to have crept to.
       const bool stillShaking = e.body.mood == Mood::SHAKING && it->seen.body.mood == Mood::SHAKING;
-      if (!stillShaking) it->seen = e;
+      if (e.piled && !stillShaking) {
+        Body& b = it->seen.body;
+        if (b.mood != Mood::SHAKING) {
+          const float step = (b.mood == Mood::HAPPY ? 10.0f : 20.0f) * std::max(0.0f, g.t - it->seenAt);
+          b.x += std::clamp(g.hero.x - b.x, -step, step);
+          b.y += std::clamp(g.hero.y - b.y, -step, step);
+        }
+        b = {insidePatch(b.x, e.patch.left, e.patch.right), insidePatch(b.y, e.patch.top, e.patch.bottom), e.body.mood};
+      } else if (!stillShaking) {
+        it->seen = e;
+      }
+      it->seenAt = g.t;
       if (g.t - it->misjudgedAt > human.misjudgeRedraw) {
         it->dx = normal(human.misjudgePx);
         it->dy = normal(human.misjudgePx);
@@ -330,6 +380,7 @@ struct Autopilot::Impl {
     Spotted seen;
     float dx, dy;  // how far off it sees this one
     float misjudgedAt;
+    float seenAt;  // the glance it was last seen in
   };
 
   World& w;

@@ -30,10 +30,12 @@ struct SameTile {
 
 Keys Strategy::decide(const Scene& s) {
   keys_ = {};
+  last_ = Step::NONE;
   if (!(s.energy > 0.0f)) return keys_;
   scene_ = &s;
   step(ground_.tileAt(s.hero.x + 16.0f, s.hero.y + 16.0f));
   scene_ = nullptr;
+  if (last_ != Step::HOLD) holdFrom_ = -1.0f;
   return keys_;
 }
 
@@ -51,6 +53,7 @@ void Strategy::step(Tile here) {
 bool Strategy::flee(Tile here) {
   if (!danger(scene_->hero.x + 16.0f, scene_->hero.y + 16.0f)) return false;
   const std::vector<Tile> path = escapeRoute(here);
+  last_ = Step::FLEE;
   if (!path.empty()) {
     escaping_ = true;
     escape_ = path.back();
@@ -70,7 +73,11 @@ std::vector<Tile> Strategy::escapeRoute(Tile here) const {
   };
   auto safe = [&](Tile t) { return !danger(centre(t.c), centre(t.r)); };
   std::vector<Tile> path;
-  if (escaping_ && safe(escape_) && crowd(escape_) == 0) path = route(here, SameTile{escape_}, open);
+  // On the way there the spot may look a little less safe than it did;
+  // once there, it must be safe.
+  const bool there = here.c == escape_.c && here.r == escape_.r;
+  const bool keep = there ? safe(escape_) : clearance(centre(escape_.c), centre(escape_.r)) >= kSafe - keepWay_;
+  if (escaping_ && keep && crowd(escape_) == 0) path = route(here, SameTile{escape_}, open);
   if (path.empty()) path = route(here, [&](Tile t) { return safe(t) && crowd(t) == 0; }, open);
   if (path.empty()) path = route(here, safe, open);
   if (path.empty()) {
@@ -108,6 +115,7 @@ bool Strategy::fetchFragment(Tile here) {
     if (onTile(p, path.back())) goal = {p.x - 8.0f, p.y - 8.0f};
   }
   follow(path, goal);
+  last_ = Step::FRAGMENT;
   return true;
 }
 
@@ -137,7 +145,10 @@ bool Strategy::engage(Tile here) {
     }
     if (targets.empty()) continue;
     if (attack && holdAttack(here)) return true;
-    if (approach(targets, attack, phase.within, here)) return true;
+    if (approach(targets, attack, phase.within, here)) {
+      last_ = attack ? Step::TO_TAGGED : phase.within == kTourTiles ? Step::TOUR : Step::SEEK;
+      return true;
+    }
   }
   return false;
 }
@@ -156,12 +167,16 @@ bool Strategy::holdAttack(Tile here) {
   const int most = alive > inReachNow
                        ? kMostInReach
                        : std::max(kMostInReach, static_cast<int>((scene_->energy - 100.0f) / 60.0f));
-  // A careful player takes on no more than it lives through for the second
-  // a set-off takes (the attack and their touch), one at least.
-  const int affordable =
-      reserve_ < 0.0f ? most : std::min(most, std::max(1, static_cast<int>((scene_->energy - reserve_) / 70.0f)));
+  // Holding fire already, a careful player goes on paying what it counted
+  // on when it began (its bar falls as it planned), while the fall stays
+  // within a second's attack and touch on those it took on.
+  const bool planned = holdFrom_ > 0.0f && holdFrom_ - scene_->energy <= 70.0f * static_cast<float>(holdCount_);
+  const int affordable = std::min(most, careful(planned ? holdFrom_ : scene_->energy));
   if (inReachNow >= 1 && inReachNow <= affordable) {
     keys_.fire = true;
+    last_ = Step::HOLD;
+    if (!planned) holdFrom_ = scene_->energy;
+    holdCount_ = std::max(planned ? holdCount_ : 0, inReachNow);
     return true;
   }
   if (inReachNow > affordable) {
@@ -169,10 +184,19 @@ bool Strategy::holdAttack(Tile here) {
         route(here, [&](Tile t) { return !danger(centre(t.c), centre(t.r)) && crowd(t) <= 1; });
     if (!path.empty()) {
       follow(path, tileCorner(path.back()));
+      last_ = Step::STEP_OUT;
       return true;
     }
   }
   return false;
+}
+
+// A careful player takes on no more than it lives through, with this much
+// energy, for the second a set-off takes (the attack and their touch), one
+// at least; the perfect mode pays for any number.
+int Strategy::careful(float energy) const {
+  if (reserve_ < 0.0f) return std::numeric_limits<int>::max();
+  return std::max(1, static_cast<int>((energy - reserve_) / 70.0f));
 }
 
 // To a tile from which the hero, shifted at most 4 px inside it, reaches
@@ -182,7 +206,8 @@ bool Strategy::approach(const std::vector<Body>& targets, bool attack, size_t wi
   const Body* best = nullptr;
   auto reachTile = [&](Tile t) {
     if (danger(centre(t.c), centre(t.r))) return false;
-    if (attack && crowd(t) > kMostInReach) return false;
+    // Not into more than it would hold fire on once there.
+    if (attack && crowd(t) > std::min(kMostInReach, careful(scene_->energy))) return false;
     for (const Body& e : targets) {
       const float dx = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.c) - e.x) - 4.0f);
       const float dy = std::max(0.0f, std::fabs(32.0f * static_cast<float>(t.r) - e.y) - 4.0f);
@@ -206,6 +231,7 @@ bool Strategy::approach(const std::vector<Body>& targets, bool attack, size_t wi
 void Strategy::explore(Tile here) {
   const std::vector<Tile> path = route(here, [&](Tile t) { return !ground_.seen(t.c, t.r); });
   if (!path.empty()) follow(path, tileCorner(path.back()));
+  last_ = Step::EXPLORE;
 }
 
 bool Strategy::inReach(const Body& e) const {

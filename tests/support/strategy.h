@@ -67,6 +67,19 @@ struct HumanTraits {
   // second a set-off takes (50 a second each for the attack, 20 for their
   // touch), keeping this much energy in hand; the perfect mode keeps none.
   float reserve = 30.0f;
+  // Fleeing, it keeps to the way out it chose while that spot stays within
+  // this many pixels of safe, rather than choosing anew at every look (what
+  // it sees of the trouble moves by a few pixels from one look to the next);
+  // the perfect mode chooses anew each time.
+  float keepWay = 48.0f;  // px
+  // What the picture hides, for the autopilot's human mode (the screen
+  // player meets it in its pictures): the ball under enemies that cover at
+  // least this share of it is out of sight, and taken to be where the keys
+  // held should have taken it; enemies of one colour whose images overlap
+  // by more than pileShare of one show as one patch, each known only to be
+  // somewhere in it.
+  float ballHiddenAt = 0.5f;
+  float pileShare = 0.0f;
 };
 
 // What the player makes of the level at one moment, in map pixels (images
@@ -106,12 +119,19 @@ class Strategy {
   // instead of tapping the keys.
   // reserve: energy a careful player keeps in hand when it holds fire on a
   // few at once (negative: not careful).
-  Strategy(const Ground& ground, float slack, float reserve = -1.0f) : ground_(ground), slack_(slack), reserve_(reserve) {}
+  // keepWay: how far short of safe the way out it chose may fall before it
+  // chooses another (HumanTraits::keepWay).
+  Strategy(const Ground& ground, float slack, float reserve = -1.0f, float keepWay = 0.0f)
+      : ground_(ground), slack_(slack), reserve_(reserve), keepWay_(keepWay) {}
 
   // The keys for what the scene shows; none once the hero is out of energy.
   // Each decision takes the first step that applies: flee, fetch a
   // fragment, engage the enemies, explore.
   Keys decide(const Scene& s);
+
+  // Which step made the last decision (for a player's trace).
+  enum class Step { NONE, FLEE, FRAGMENT, HOLD, STEP_OUT, TOUR, TO_TAGGED, SEEK, EXPLORE };
+  Step last() const { return last_; }
 
  private:
   void step(Tile here);
@@ -124,6 +144,7 @@ class Strategy {
   bool approach(const std::vector<Body>& targets, bool attack, size_t within, Tile here);
   void explore(Tile here);
 
+  int careful(float energy) const;
   bool inReach(const Body& e) const;
   int crowd(Tile t) const;
   float clearance(float px, float py) const;
@@ -136,10 +157,14 @@ class Strategy {
   const Ground& ground_;
   float slack_;
   float reserve_;
+  float keepWay_;
   const Scene* scene_ = nullptr;  // only during decide
   Keys keys_;
   bool escaping_ = false;
   Tile escape_{};
+  Step last_ = Step::NONE;
+  float holdFrom_ = -1.0f;  // the energy when it began to hold fire (none: -1)
+  int holdCount_ = 0;       // the most it has held fire on since
 };
 
 // How the hero's speed on one axis goes over dt seconds with these keys
