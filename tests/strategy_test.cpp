@@ -170,6 +170,24 @@ TEST(Strategy, ACarefulPlayerDoesNotWalkIntoAPileItCannotPayFor) {
   EXPECT_EQ(keys(careful.decide(s)), "..L..");
 }
 
+// Cornered by a shaking one at its right: the way out runs down, then to
+// the right past it. The perfect mode follows the route tile by tile (down
+// first); a person runs straight at the farthest point of it in sight,
+// down and to the right at once.
+TEST(Strategy, ACarefulPlayerRunsStraightFromTrouble) {
+  const TextGround hall({"##############", "#............#", "#............#", "#............#", "#............#",
+                         "#............#", "#............#", "#............#", "##############"});
+  Scene s;
+  s.hero = {32.0f, 32.0f};  // tile (1, 1), in the corner
+  s.energy = s.maxEnergy = 500.0f;
+  s.enemies.push_back({80.0f, 36.0f, Mood::SHAKING});
+  pilot::Strategy careful(hall, 5.0f, 30.0f, 48.0f, true), perfect(hall, 5.0f);
+  EXPECT_EQ(keys(perfect.decide(s)), ".D...");
+  EXPECT_EQ(keys(careful.decide(s)), ".D.R.");
+  pilot::Strategy tileByTile(hall, 5.0f, 30.0f, 48.0f, false);
+  EXPECT_EQ(keys(tileByTile.decide(s)), ".D...");
+}
+
 TEST(Strategy, ItTagsAHappyEnemyInReachAndHoldsTheAttackOnATaggedOne) {
   Scene s = atRest();
   s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::HAPPY});

@@ -126,12 +126,13 @@ class Walls : public pilot::Ground {
 };
 
 // Its human side: the traits the autopilot's human mode has, but a smaller
-// aim error (its pictures err by a pixel or so of their own). It draws the
-// reaction time and the error anew at each decision, and it neither slips
-// nor looks away.
+// aim error (its pictures err by a pixel or so of their own), and it runs
+// from trouble straight rather than tile by tile. It draws the reaction time
+// and the error anew at each decision, and it neither slips nor looks away.
 pilot::HumanTraits humanTraits() {
   pilot::HumanTraits h;
   h.misjudgePx = 3.0f;
+  h.runStraight = true;
   return h;
 }
 // The energy bar's length when full, in pixels (one a point of energy).
@@ -359,7 +360,7 @@ int main(int argc, char** argv) {
   Walls walls;
   ViewTracker view;
   const pilot::HumanTraits human = humanTraits();
-  pilot::Strategy pilot(walls, human.slack, human.reserve, human.keepWay);
+  pilot::Strategy pilot(walls, human.slack, human.reserve, human.keepWay, human.runStraight);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;

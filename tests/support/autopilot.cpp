@@ -208,7 +208,7 @@ struct Autopilot::Impl {
         human(traits),
         rng(seed * 2654435761u + 17u),
         strategy(ground, mode == Mode::HUMAN ? traits.slack : kPerfectSlack, mode == Mode::HUMAN ? traits.reserve : -1.0f,
-                 mode == Mode::HUMAN ? traits.keepWay : 0.0f) {
+                 mode == Mode::HUMAN ? traits.keepWay : 0.0f, mode == Mode::HUMAN && traits.runStraight) {
     if (mode == Mode::PERFECT) ground.sawEverything();
   }
 

@@ -57,8 +57,42 @@ bool Strategy::flee(Tile here) {
   if (!path.empty()) {
     escaping_ = true;
     escape_ = path.back();
-    follow(path, tileCorner(path.back()));
+    if (!(runStraight_ && straightTo(path))) follow(path, tileCorner(path.back()));
   }
+  return true;
+}
+
+// A person runs from trouble straight at the farthest point of the way out
+// it can see from where it is, not tile by tile round each corner of the
+// route (each corner brakes the ball to a tile's centre line).
+bool Strategy::straightTo(const std::vector<Tile>& path) {
+  const Scene& k = *scene_;
+  const float hx = k.hero.x + 16.0f, hy = k.hero.y + 16.0f;
+  auto clear = [&](float tx, float ty) {
+    const float d = std::hypot(tx - hx, ty - hy);
+    const int n = static_cast<int>(d / 8.0f) + 1;
+    for (int i = 1; i <= n; ++i) {
+      const float f = static_cast<float>(i) / static_cast<float>(n);
+      const float x = hx + (tx - hx) * f, y = hy + (ty - hy) * f;
+      for (const float ox : {-12.0f, 12.0f}) {
+        for (const float oy : {-12.0f, 12.0f}) {
+          const Tile t = ground_.tileAt(x + ox, y + oy);
+          if (!ground_.walkable(t.c, t.r)) return false;
+        }
+      }
+    }
+    return true;
+  };
+  size_t far = 0;
+  for (size_t i = path.size(); i-- > 1;) {
+    if (clear(centre(path[i].c), centre(path[i].r))) {
+      far = i;
+      break;
+    }
+  }
+  if (far < 2) return false;  // the route's first step is as straight as it gets
+  steerAxis(k.hvx, centre(path[far].c) - hx, keys_.left, keys_.right, kCruise);
+  steerAxis(k.hvy, centre(path[far].r) - hy, keys_.up, keys_.down, kCruise);
   return true;
 }
 

@@ -72,6 +72,11 @@ struct HumanTraits {
   // it sees of the trouble moves by a few pixels from one look to the next);
   // the perfect mode chooses anew each time.
   float keepWay = 48.0f;  // px
+  // Running from trouble it goes straight at the farthest point of its way
+  // out that it can see, not tile by tile. The screen player does; the
+  // autopilot's human mode does not (with it, it lost 5 more of 20 seeds of
+  // level 8), nor does the perfect mode.
+  bool runStraight = false;
   // What the picture hides, for the autopilot's human mode (the screen
   // player meets it in its pictures): the ball under enemies that cover at
   // least this share of it is out of sight, and taken to be where the keys
@@ -121,8 +126,10 @@ class Strategy {
   // few at once (negative: not careful).
   // keepWay: how far short of safe the way out it chose may fall before it
   // chooses another (HumanTraits::keepWay).
-  Strategy(const Ground& ground, float slack, float reserve = -1.0f, float keepWay = 0.0f)
-      : ground_(ground), slack_(slack), reserve_(reserve), keepWay_(keepWay) {}
+  // runStraight: it runs from trouble straight at the farthest point of the
+  // way out it can see (HumanTraits::runStraight), not tile by tile.
+  Strategy(const Ground& ground, float slack, float reserve = -1.0f, float keepWay = 0.0f, bool runStraight = false)
+      : ground_(ground), slack_(slack), reserve_(reserve), keepWay_(keepWay), runStraight_(runStraight) {}
 
   // The keys for what the scene shows; none once the hero is out of energy.
   // Each decision takes the first step that applies: flee, fetch a
@@ -136,6 +143,7 @@ class Strategy {
  private:
   void step(Tile here);
   bool flee(Tile here);
+  bool straightTo(const std::vector<Tile>& path);
   std::vector<Tile> escapeRoute(Tile here) const;
   bool fetchFragment(Tile here);
   void tagInPassing();
@@ -158,6 +166,7 @@ class Strategy {
   float slack_;
   float reserve_;
   float keepWay_;
+  bool runStraight_;
   const Scene* scene_ = nullptr;  // only during decide
   Keys keys_;
   bool escaping_ = false;
