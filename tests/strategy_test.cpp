@@ -61,7 +61,7 @@ Scene atRest() {
 
 Keys decide(const Scene& s, const std::vector<std::string>& rows = kRoom) {
   const TextGround ground(rows);
-  pilot::Strategy strategy(ground, 5.0f);
+  pilot::Strategy strategy(ground, {.slack = 5.0f});
   return strategy.decide(s);
 }
 
@@ -124,7 +124,7 @@ TEST(Strategy, FleeingACarefulPlayerKeepsToTheWayItChose) {
   const TextGround corridor({std::string(24, '#'), "#" + std::string(22, '.') + "#", std::string(24, '#')});
   for (const float keepWay : {0.0f, 48.0f}) {
     SCOPED_TRACE("keepWay " + std::to_string(keepWay));
-    pilot::Strategy strategy(corridor, 5.0f, -1.0f, keepWay);
+    pilot::Strategy strategy(corridor, {.slack = 5.0f, .keepWay = keepWay});
     Scene s;
     s.hero = {352.0f, 32.0f};  // tile (11, 1)
     s.energy = s.maxEnergy = 500.0f;
@@ -140,7 +140,7 @@ TEST(Strategy, FleeingACarefulPlayerKeepsToTheWayItChose) {
 // alone would now pay for one; once it has fallen further, it steps out.
 TEST(Strategy, ACarefulPlayerHoldsFireOnWhatItPlannedFor) {
   const TextGround room(kRoom);
-  pilot::Strategy careful(room, 5.0f, 30.0f);
+  pilot::Strategy careful(room, {.slack = 5.0f, .reserve = 30.0f});
   Scene s = atRest();
   s.enemies.push_back({s.hero.x + 40.0f, s.hero.y, Mood::TAGGED});
   s.enemies.push_back({s.hero.x + 20.0f, s.hero.y + 20.0f, Mood::TAGGED});
@@ -151,7 +151,7 @@ TEST(Strategy, ACarefulPlayerHoldsFireOnWhatItPlannedFor) {
   s.energy = 50.0f;
   EXPECT_FALSE(careful.decide(s).fire);
   // Beginning with 130, it would not have taken on the two.
-  pilot::Strategy fresh(room, 5.0f, 30.0f);
+  pilot::Strategy fresh(room, {.slack = 5.0f, .reserve = 30.0f});
   s.energy = 130.0f;
   EXPECT_FALSE(fresh.decide(s).fire);
 }
@@ -163,7 +163,7 @@ TEST(Strategy, ACarefulPlayerDoesNotWalkIntoAPileItCannotPayFor) {
   Scene s = atRest();
   for (int i = 0; i < 3; ++i) s.enemies.push_back({s.hero.x - 128.0f, s.hero.y + 2.0f * static_cast<float>(i), Mood::TAGGED});
   s.energy = 170.0f;
-  pilot::Strategy careful(room, 5.0f, 30.0f), perfect(room, 5.0f);
+  pilot::Strategy careful(room, {.slack = 5.0f, .reserve = 30.0f}), perfect(room, {.slack = 5.0f});
   EXPECT_EQ(keys(perfect.decide(s)), "..L..");
   EXPECT_FALSE(careful.decide(s).left);
   s.energy = 400.0f;
@@ -181,10 +181,11 @@ TEST(Strategy, ACarefulPlayerRunsStraightFromTrouble) {
   s.hero = {32.0f, 32.0f};  // tile (1, 1), in the corner
   s.energy = s.maxEnergy = 500.0f;
   s.enemies.push_back({80.0f, 36.0f, Mood::SHAKING});
-  pilot::Strategy careful(hall, 5.0f, 30.0f, 48.0f, true), perfect(hall, 5.0f);
+  pilot::Strategy careful(hall, {.slack = 5.0f, .reserve = 30.0f, .keepWay = 48.0f, .runStraight = true}),
+      perfect(hall, {.slack = 5.0f});
   EXPECT_EQ(keys(perfect.decide(s)), ".D...");
   EXPECT_EQ(keys(careful.decide(s)), ".D.R.");
-  pilot::Strategy tileByTile(hall, 5.0f, 30.0f, 48.0f, false);
+  pilot::Strategy tileByTile(hall, {.slack = 5.0f, .reserve = 30.0f, .keepWay = 48.0f, .runStraight = false});
   EXPECT_EQ(keys(tileByTile.decide(s)), ".D...");
 }
 
@@ -249,7 +250,7 @@ TEST(Strategy, ItDecidesAlikeInAFrameMovedByWholeTiles) {
       for (Point& b : moved.bursts) b = {b.x + dx, b.y + dy};
       for (Point& f : moved.fragments) f = {f.x + dx, f.y + dy};
       const TextGround here(kRoom), there(kRoom, shift.c, shift.r);
-      pilot::Strategy a(here, 5.0f), b(there, 5.0f);
+      pilot::Strategy a(here, {.slack = 5.0f}), b(there, {.slack = 5.0f});
       const Keys k = a.decide(scenes[i]);
       EXPECT_NE(keys(k), ".....");
       EXPECT_EQ(keys(b.decide(moved)), keys(k));

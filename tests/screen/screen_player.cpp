@@ -132,7 +132,7 @@ class Walls : public pilot::Ground {
 pilot::HumanTraits humanTraits() {
   pilot::HumanTraits h;
   h.misjudgePx = 3.0f;
-  h.runStraight = true;
+  h.manner.runStraight = true;
   return h;
 }
 // The energy bar's length when full, in pixels (one a point of energy).
@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
   Walls walls;
   ViewTracker view;
   const pilot::HumanTraits human = humanTraits();
-  pilot::Strategy pilot(walls, human.slack, human.reserve, human.keepWay, human.runStraight);
+  pilot::Strategy pilot(walls, human.manner);
   std::deque<Percept> seen;  // the latest pictures, oldest first
   struct Pressed {
     double t;
@@ -530,7 +530,6 @@ int main(int argc, char** argv) {
       k.fragments = p.fragments;
       const Keys want = pilot.decide(k);
       if (log != nullptr) {
-        static const char* steps[] = {"none", "flee", "fragment", "hold", "step-out", "tour", "to-tagged", "seek", "explore"};
         int n[3] = {}, reach = 0, near = 0;
         for (const pilot::Body& b : k.enemies) {
           ++n[static_cast<int>(b.mood)];
@@ -542,7 +541,7 @@ int main(int argc, char** argv) {
                      t, t - p.t, p.energy, k.hero.x, k.hero.y, k.hvx, k.hvy, p.vx, p.vy, n[0], n[1], n[2], reach, near,
                      k.sparks.size(), k.bursts.size(), k.fragments.size(), want.up ? 'U' : '.', want.down ? 'D' : '.',
                      want.left ? 'L' : '.', want.right ? 'R' : '.', want.fire ? 'F' : '.',
-                     steps[static_cast<int>(pilot.last())]);
+                     pilot::Strategy::name(pilot.last()));
       }
       if (!(want == held)) {
         // What it held before this change, for looking ahead.

@@ -194,8 +194,6 @@ class BurstWatch {
   std::vector<Burst> bursts_;
 };
 
-constexpr float kPerfectSlack = 5.0f;  // px/s
-
 }  // namespace
 
 // The perfect mode hands the strategy the whole level; the human mode its
@@ -207,8 +205,7 @@ struct Autopilot::Impl {
         mode(mode),
         human(traits),
         rng(seed * 2654435761u + 17u),
-        strategy(ground, mode == Mode::HUMAN ? traits.slack : kPerfectSlack, mode == Mode::HUMAN ? traits.reserve : -1.0f,
-                 mode == Mode::HUMAN ? traits.keepWay : 0.0f, mode == Mode::HUMAN && traits.runStraight) {
+        strategy(ground, mode == Mode::HUMAN ? traits.manner : Manner{}) {
     if (mode == Mode::PERFECT) ground.sawEverything();
   }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 
 namespace pilot {
@@ -27,6 +29,12 @@ struct SameTile {
 };
 
 }  // namespace
+
+const char* Strategy::name(Step step) {
+  static constexpr const char* kNames[] = {"none", "flee", "fragment", "hold", "step-out", "tour", "to-tagged", "seek", "explore"};
+  static_assert(std::size(kNames) == static_cast<size_t>(Step::EXPLORE) + 1, "a name for every step");
+  return kNames[static_cast<size_t>(step)];
+}
 
 Keys Strategy::decide(const Scene& s) {
   keys_ = {};
@@ -57,7 +65,7 @@ bool Strategy::flee(Tile here) {
   if (!path.empty()) {
     escaping_ = true;
     escape_ = path.back();
-    if (!(runStraight_ && straightTo(path))) follow(path, tileCorner(path.back()));
+    if (!(manner_.runStraight && straightTo(path))) follow(path, tileCorner(path.back()));
   }
   return true;
 }
@@ -110,7 +118,7 @@ std::vector<Tile> Strategy::escapeRoute(Tile here) const {
   // On the way there the spot may look a little less safe than it did;
   // once there, it must be safe.
   const bool there = here.c == escape_.c && here.r == escape_.r;
-  const bool keep = there ? safe(escape_) : clearance(centre(escape_.c), centre(escape_.r)) >= kSafe - keepWay_;
+  const bool keep = there ? safe(escape_) : clearance(centre(escape_.c), centre(escape_.r)) >= kSafe - manner_.keepWay;
   if (escaping_ && keep && crowd(escape_) == 0) path = route(here, SameTile{escape_}, open);
   if (path.empty()) path = route(here, [&](Tile t) { return safe(t) && crowd(t) == 0; }, open);
   if (path.empty()) path = route(here, safe, open);
@@ -229,8 +237,8 @@ bool Strategy::holdAttack(Tile here) {
 // energy, for the second a set-off takes (the attack and their touch), one
 // at least; the perfect mode pays for any number.
 int Strategy::careful(float energy) const {
-  if (reserve_ < 0.0f) return std::numeric_limits<int>::max();
-  return std::max(1, static_cast<int>((energy - reserve_) / 70.0f));
+  if (manner_.reserve < 0.0f) return std::numeric_limits<int>::max();
+  return std::max(1, static_cast<int>((energy - manner_.reserve) / 70.0f));
 }
 
 // To a tile from which the hero, shifted at most 4 px inside it, reaches
@@ -357,7 +365,7 @@ void Strategy::steerAxis(float v, float error, bool& negative, bool& positive, f
   const float e = std::fabs(error);
   float want = std::min({top, 0.7f * std::sqrt(1200.0f * e), 8.0f * e});
   if (error < 0.0f) want = -want;
-  const float slack = e < 3.0f ? slack_ : 5.0f;
+  const float slack = e < 3.0f ? manner_.slack : 5.0f;
   negative = want < v - slack;
   positive = want > v + slack;
 }

@@ -35,6 +35,25 @@ struct Keys {
   bool operator==(const Keys&) const = default;
 };
 
+// How the decisions are made, apart from what is seen. The defaults are the
+// perfect mode's; HumanTraits::manner holds a person's.
+struct Manner {
+  // Standing still it lets the brakes take up to this much drift (px/s)
+  // instead of tapping the keys.
+  float slack = 5.0f;
+  // Caution: it holds fire on no more enemies than it lives through for the
+  // second a set-off takes (50 a second each for the attack, 20 for their
+  // touch), keeping this much energy in hand (negative: not careful).
+  float reserve = -1.0f;
+  // Fleeing, it keeps to the way out it chose while that spot stays within
+  // this many pixels of safe, rather than choosing anew at every look (what
+  // it sees of the trouble moves by a few pixels from one look to the next).
+  float keepWay = 0.0f;  // px
+  // Running from trouble it goes straight at the farthest point of its way
+  // out that it can see, not tile by tile round each corner of the route.
+  bool runStraight = false;
+};
+
 // How a person plays unlike a perfect player, all in one place: the
 // autopilot's human mode and the screen player both take these. A level's
 // clear rate for the human mode (tests/manual/level_table.sh) is measured
@@ -60,23 +79,11 @@ struct HumanTraits {
   // lapseMax seconds.
   float lapsesPerSecond = 0.08f;
   float lapseMin = 0.2f, lapseMax = 0.5f;  // s
-  // Standing still it lets the brakes take up to this much drift (px/s)
-  // instead of tapping the keys; the perfect mode leaves 5 px/s.
-  float slack = 60.0f;
-  // Caution: it holds fire on no more enemies than it lives through for the
-  // second a set-off takes (50 a second each for the attack, 20 for their
-  // touch), keeping this much energy in hand; the perfect mode keeps none.
-  float reserve = 30.0f;
-  // Fleeing, it keeps to the way out it chose while that spot stays within
-  // this many pixels of safe, rather than choosing anew at every look (what
-  // it sees of the trouble moves by a few pixels from one look to the next);
-  // the perfect mode chooses anew each time.
-  float keepWay = 48.0f;  // px
-  // Running from trouble it goes straight at the farthest point of its way
-  // out that it can see, not tile by tile. The screen player does; the
-  // autopilot's human mode does not (with it, it lost 5 more of 20 seeds of
-  // level 8), nor does the perfect mode.
-  bool runStraight = false;
+  // How it decides (Manner): a person's drift, caution and way of running
+  // where the perfect mode has none of them. The screen player also runs
+  // from trouble straight; the autopilot's human mode does not (with it, it
+  // lost 5 more of 20 seeds of level 8).
+  Manner manner{.slack = 60.0f, .reserve = 30.0f, .keepWay = 48.0f, .runStraight = false};
   // What the picture hides, for the autopilot's human mode (the screen
   // player meets it in its pictures): the ball under enemies that cover at
   // least this share of it is out of sight, and taken to be where the keys
@@ -120,16 +127,8 @@ class Ground {
 // fleeing; everything else comes in with each Scene.
 class Strategy {
  public:
-  // slack: px/s of drift it lets the brakes take up when standing still
-  // instead of tapping the keys.
-  // reserve: energy a careful player keeps in hand when it holds fire on a
-  // few at once (negative: not careful).
-  // keepWay: how far short of safe the way out it chose may fall before it
-  // chooses another (HumanTraits::keepWay).
-  // runStraight: it runs from trouble straight at the farthest point of the
-  // way out it can see (HumanTraits::runStraight), not tile by tile.
-  Strategy(const Ground& ground, float slack, float reserve = -1.0f, float keepWay = 0.0f, bool runStraight = false)
-      : ground_(ground), slack_(slack), reserve_(reserve), keepWay_(keepWay), runStraight_(runStraight) {}
+  // The default manner is the perfect mode's.
+  explicit Strategy(const Ground& ground, const Manner& manner = {}) : ground_(ground), manner_(manner) {}
 
   // The keys for what the scene shows; none once the hero is out of energy.
   // Each decision takes the first step that applies: flee, fetch a
@@ -139,6 +138,7 @@ class Strategy {
   // Which step made the last decision (for a player's trace).
   enum class Step { NONE, FLEE, FRAGMENT, HOLD, STEP_OUT, TOUR, TO_TAGGED, SEEK, EXPLORE };
   Step last() const { return last_; }
+  static const char* name(Step step);  // "none", "flee", ... "explore"
 
  private:
   void step(Tile here);
@@ -163,10 +163,7 @@ class Strategy {
   void steerAxis(float v, float error, bool& negative, bool& positive, float top) const;
 
   const Ground& ground_;
-  float slack_;
-  float reserve_;
-  float keepWay_;
-  bool runStraight_;
+  Manner manner_;
   const Scene* scene_ = nullptr;  // only during decide
   Keys keys_;
   bool escaping_ = false;
